@@ -1,0 +1,118 @@
+#pragma once
+
+// The file operations the program needs, gathered in one contract.  The logic
+// reaches files through this interface only.  Every operation either does its
+// work or reports failure (false / nullopt); it never throws, never blocks on a
+// FIFO or device, and accepts any path string (empty, very long, not valid
+// UTF-8: Linux names are bytes and are passed through unchanged).
+//
+// Implementations: PosixFileServices (platform/posix) and MemoryFileServices
+// (platform/fake), which share one contract test suite.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rindova {
+
+// The folder separator wherever the system forms or tests one.
+inline constexpr char kSeparator = '/';
+
+// The folder bit of the attribute word.
+inline constexpr std::uint32_t kFolderAttribute = 16;
+
+class FileServices {
+ public:
+  virtual ~FileServices() = default;
+
+  // The folder that holds the program, without a final separator except for
+  // the root folder "/" itself.
+  virtual std::string applicationFolder() const = 0;
+
+  // --- The one program-wide listing cursor -------------------------------
+  //
+  // listFirst starts a new listing, abandoning any listing in progress, and
+  // returns its first name, or "" when there is none.
+  //  * pattern ending in '/': the entries of that folder that are listable, in
+  //    the order the file system yields them, "." and ".." included.  With
+  //    include_folders false only listable files are given.  A folder that
+  //    does not exist or cannot be read lists as empty.
+  //  * any other pattern: the path itself, when it names a listable entry (a
+  //    folder only with include_folders); the name comes back without its
+  //    folder, as the file system spells it.
+  // Listable: "." and ".."; names not starting with '.' that are real
+  // folders (not symbolic links), regular files, or symbolic links to regular
+  // files.  Never listable: other dot names, FIFOs, sockets, devices, dangling
+  // links, links to folders.
+  virtual std::string listFirst(std::string_view pattern, bool include_folders) = 0;
+
+  // The next name of the listing in progress, "" when it is exhausted.
+  // nullopt (failure) when called again after it has returned "", or when no
+  // listing was ever started.
+  virtual std::optional<std::string> listNext() = 0;
+
+  // The attribute word of path: kFolderAttribute set for a real folder (the
+  // path itself not being a symbolic link).  nullopt when the path cannot be
+  // resolved.
+  virtual std::optional<std::uint32_t> attributes(std::string_view path) = 0;
+
+  // The length in bytes of the regular file at path (links followed),
+  // measured in 64 bits.  nullopt when there is no such file.
+  virtual std::optional<std::int64_t> length(std::string_view path) = 0;
+
+  // Copies source to target, replacing an existing target.  Fails, leaving
+  // both files intact, when the target is read-only (no owner write bit, also
+  // for root), its folder is missing, the source cannot be read, or source and
+  // target are the same file.
+  virtual bool copyFile(std::string_view source, std::string_view target) = 0;
+
+  // Removes the file at path.  Fails for a folder or a missing file.
+  virtual bool deleteFile(std::string_view path) = 0;
+
+  // True exactly when path names a regular file (links followed) that opens
+  // for reading.  Never blocks; false for folders, FIFOs and devices.
+  virtual bool canOpenForReading(std::string_view path) = 0;
+
+  // --- Numbered record files ----------------------------------------------
+  //
+  // File numbers are small positive integers; one number holds one file at a
+  // time.  Records are numbered from 1: record n occupies bytes
+  // (n - 1) * length up to n * length - 1.  Every record is written to the
+  // file at once, so a killed program leaves every record written so far.
+
+  // Opens (creating when absent, never truncating) path as record file
+  // `number` with records of record_length bytes.  Fails when the number is in
+  // use, the path is a folder or cannot be opened for reading and writing.
+  virtual bool openRecordFile(int number, std::string_view path, int record_length) = 0;
+
+  // Writes bytes (exactly record_length of them) as record n.
+  virtual bool writeRecord(int number, std::int64_t record, std::string_view bytes) = 0;
+
+  // Reads record n: exactly record_length bytes; nullopt when the record does
+  // not lie wholly inside the file or the number is not open.
+  virtual std::optional<std::string> readRecord(int number, std::int64_t record) = 0;
+
+  // The length in bytes of the open record file `number`.
+  virtual std::optional<std::int64_t> openFileLength(int number) = 0;
+
+  // Closes every numbered file.
+  virtual void closeAll() = 0;
+
+  // --- Whole small files (the settings file) ------------------------------
+
+  // The bytes of the regular file at path; nullopt when absent or unreadable.
+  // Files larger than max_bytes are refused (nullopt).
+  virtual std::optional<std::string> readWholeFile(std::string_view path,
+                                                   std::int64_t max_bytes) = 0;
+
+  // Replaces the content of the file at path with bytes, creating it when
+  // absent.  A reader sees either the old or the new content, never a mix.
+  virtual bool writeWholeFile(std::string_view path, std::string_view bytes) = 0;
+};
+
+// The settings file and the result list file, beside the program.
+std::string settingsFilePath(const FileServices& files);
+std::string resultListPath(const FileServices& files);
+
+}  // namespace rindova

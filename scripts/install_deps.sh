@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, when any is missing.
+# As root through apt-get, otherwise through sudo; when neither can run, prints
+# the exact command and fails.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config          # toolchain
+  qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets (and its image readers)
+  libgtest-dev libgmock-dev                 # unit tests
+  fonts-ipafont-gothic                      # Japanese captions
+  xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
+  libvips-tools                             # page benchmark's peer
+)
+[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic libgtest-dev libgmock-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+command=(apt-get install -y --no-install-recommends "${missing[@]}")
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" = 0 ]; then
+  DEBIAN_FRONTEND=noninteractive "${command[@]}" || { apt-get update && DEBIAN_FRONTEND=noninteractive "${command[@]}"; }
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  sudo DEBIAN_FRONTEND=noninteractive "${command[@]}" || { sudo apt-get update && sudo DEBIAN_FRONTEND=noninteractive "${command[@]}"; }
+else
+  echo "Cannot install packages (not root, no sudo). Run:" >&2
+  echo "  sudo ${command[*]}" >&2
+  exit 1
+fi
