@@ -69,7 +69,8 @@ enum class ControlKind {
   Line,
 };
 
-enum class Pointer { Default, Hand, Busy };
+// Hand: the project's hand pointer; Link: the link label's own pointer image.
+enum class Pointer { Default, Hand, Link, Busy };
 
 // Stored design-time properties of a custom control, as name/value text.
 using StoredProperties = std::vector<std::pair<std::string, std::string>>;
