@@ -1,0 +1,72 @@
+#include "browse/image_viewer.h"
+
+#include "browse/image_viewer_layout.h"
+#include "browse/thumbnail_grid.h"
+#include "search/main_window_layout.h"
+#include "search/result_list.h"
+#include "shell/zoom_and_link.h"
+
+namespace rindova {
+
+namespace {
+constexpr Colour kWhite = 0x00FFFFFF;
+}
+
+ImageViewer::ImageViewer(WindowServices& ui, SharedValues& shared) : ui_(ui), shared_(shared) {}
+
+std::string ImageViewer::title(Size picture, const std::string& path) {
+  return std::to_string(picture.width) + "*" + std::to_string(picture.height) + " " + path;
+}
+
+Point ImageViewer::centred(Size client, Size picture) {
+  return {(client.width - picture.width) / 2, (client.height - picture.height) / 2};
+}
+
+void ImageViewer::run() {
+  window_ = ui_.createWindow(viewerWindowSpec(), *this);
+  load();
+  window_->showModal();
+  window_.reset();
+}
+
+void ImageViewer::load() {
+  auto& window = *window_;
+  const Size screen = ui_.screenTwips();
+  window.setOuterSizePixels(
+      {screen.width / ui_.twipsPerPixelX(), screen.height / ui_.twipsPerPixelY()});
+  window.setBackColour(kWhite);
+  window.moveTwips({0, 0});
+
+  auto& picture = window.picture("Pic_A");
+  picture.loadPicture(shared_.ViewPath);
+  const Size shown = picture.pictureSize().value_or(kViewerEmptyPicture);
+  window.setCaption(title(shown, shared_.ViewPath));
+  const Point at = centred(window.clientSizePixels(), shown);
+  picture.move({at.x * ui_.twipsPerPixelX(), at.y * ui_.twipsPerPixelY()});
+
+  readAnchorPoint(ui_, OpenX, OpenY);
+  AnimateOpen(ui_, window, OpenX, OpenY);
+}
+
+void ImageViewer::unload() {
+  if (!window_) return;
+  AnimateClose(ui_, *window_, OpenX, OpenY);
+  window_->unload();
+}
+
+void ImageViewer::handleEvent(const Event& event) {
+  const bool surface_click = event.control.empty() && event.kind == EventKind::Click;
+  const bool picture_press = event.control == "Pic_A" && event.kind == EventKind::MouseDown;
+  const bool close_box = event.control.empty() && event.kind == EventKind::Close;
+  if (surface_click || picture_press || close_box) unload();
+}
+
+void cellDoubleClick(MainContext& ctx, int n) {
+  if (n < 1 || n > kCellCount || scanRunning(ctx.window)) return;
+  ctx.shared.ViewPath = ctx.state.PagePaths[n];
+  if (!FileExists(ctx.files, ctx.shared.ViewPath)) return;
+  ImageViewer viewer(ctx.ui, ctx.shared);
+  viewer.run();
+}
+
+}  // namespace rindova

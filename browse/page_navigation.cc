@@ -1,0 +1,125 @@
+#include "browse/page_navigation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "browse/thumbnail_grid.h"
+#include "search/result_list.h"
+
+namespace rindova {
+namespace {
+
+std::int32_t addressable(std::int32_t file_count) {
+  return std::min(file_count, kAddressableRecords);
+}
+
+// The paths of the records a page display is about to read, so that the
+// picture loader can decode them ahead.  Reading changes nothing.
+std::vector<std::string> upcomingPaths(MainContext& ctx, std::int32_t first, std::int32_t last) {
+  std::vector<std::string> paths;
+  for (std::int32_t n = first; n <= last && paths.size() < kCellsPerPage; ++n) {
+    auto record = ctx.files.readRecord(kListFile, n);
+    paths.push_back(record ? decodeRecord(*record) : std::string());
+  }
+  return paths;
+}
+
+enum class Step { Next, Previous, None };
+
+// The three page buttons share every step but the scroll bar's.
+void pageRequest(MainContext& ctx, Step step) {
+  auto& state = ctx.state;
+  auto& window = ctx.window;
+  ClearCells(ctx);
+  const std::string list = resultListPath(ctx.files);
+  if (!FileExists(ctx.files, list)) return;
+  ctx.files.openRecordFile(kListFile, list, kRecordLength);
+  if (auto length = ctx.files.openFileLength(kListFile))
+    state.FileCount =
+        static_cast<std::int32_t>(std::min<std::int64_t>(*length / kRecordLength, INT32_MAX));
+  if (state.FileCount != 0) {
+    auto& bar = window.scrollBar("P_HScroll");
+    if (step == Step::Next) {
+      bar.setValue(bar.value() + 1);  // refused past the end: the page stays
+      if (bar.value() == state.PageCount) window.command("Cmd_Next").setEnabled(false);
+      window.command("Cmd_Befor").setEnabled(true);
+    } else if (step == Step::Previous) {
+      bar.setValue(bar.value() - 1);
+      if (bar.value() == 1) window.command("Cmd_Befor").setEnabled(false);
+      window.command("Cmd_Next").setEnabled(true);
+    }
+    ShowPage(ctx);
+  }
+  ctx.files.closeAll();
+}
+
+}  // namespace
+
+void computePages(MainState& state) {
+  const std::int32_t records = addressable(state.FileCount);
+  state.PageCount = records / kCellsPerPage;
+  state.PageRest = records % kCellsPerPage;
+  if (state.PageRest > 0) state.PageCount += 1;
+}
+
+std::string pageCaption(int value, int maximum) {
+  return std::to_string(value) + "/" + std::to_string(maximum) + "ﾍﾟｰｼﾞ";
+}
+
+void setupPageScrollBar(MainContext& ctx) {
+  auto& bar = ctx.window.scrollBar("P_HScroll");
+  bar.setMinimum(1);
+  bar.setMaximum(static_cast<int>(ctx.state.PageCount));
+  bar.setValue(1);
+}
+
+void enableOtherPages(MainContext& ctx) {
+  ctx.window.command("Cmd_Next").setEnabled(true);
+  ctx.window.scrollBar("P_HScroll").setEnabled(true);
+  ctx.window.command("Cmd_Page").setEnabled(true);
+}
+
+void ShowPage(MainContext& ctx) {
+  auto& state = ctx.state;
+  auto& bar = ctx.window.scrollBar("P_HScroll");
+  ctx.window.command("Cmd_Page").setCaption(pageCaption(bar.value(), bar.maximum()));
+  state.Cell = 0;
+  state.RecNo = static_cast<std::int16_t>(
+      std::clamp((bar.value() - 1) * kCellsPerPage + 1, 1, int{kAddressableRecords}));
+  const std::int32_t last = addressable(state.FileCount);  // the bound, taken once
+  const std::uint64_t generation = state.GridGeneration;
+
+  auto paths = upcomingPaths(ctx, state.RecNo, last);
+  ctx.ui.prefetchCellPictures(paths);
+
+  while (state.RecNo <= last) {
+    state.Cell += 1;
+    if (state.Cell > kCellsPerPage) break;
+    // A record that cannot be read fills its cell with no path rather than
+    // repeating the previous one.
+    auto record = ctx.files.readRecord(kListFile, state.RecNo);
+    ctx.shared.ListRecord = record ? decodeRecord(*record) : std::string();
+    FillCell(ctx, state.Cell, ctx.shared.ListRecord);
+    ctx.ui.yield();
+    // A scan that ran inside the yield owns the grid now.
+    if (ctx.ended || state.GridGeneration != generation) return;
+    if (state.RecNo == kAddressableRecords) break;  // the last record a page can address
+    state.RecNo += 1;
+  }
+}
+
+void nextPageClick(MainContext& ctx) { pageRequest(ctx, Step::Next); }
+void previousPageClick(MainContext& ctx) { pageRequest(ctx, Step::Previous); }
+void pageButtonClick(MainContext& ctx) { pageRequest(ctx, Step::None); }
+
+void pageScrollChange(MainContext& ctx) {
+  auto& window = ctx.window;
+  auto& bar = window.scrollBar("P_HScroll");
+  window.command("Cmd_Page").setCaption(pageCaption(bar.value(), bar.maximum()));
+  window.command("Cmd_Next").setEnabled(false);
+  window.command("Cmd_Befor").setEnabled(false);
+  if (bar.value() < ctx.state.PageCount) window.command("Cmd_Next").setEnabled(true);
+  if (bar.value() > 1) window.command("Cmd_Befor").setEnabled(true);
+}
+
+}  // namespace rindova

@@ -1,0 +1,50 @@
+#include "browse/thumbnail_grid.h"
+
+#include "search/main_window_layout.h"
+
+namespace rindova {
+
+Point cellPosition(int n) {
+  return {8 + 40 * ((n - 1) % kCellsPerRow), 8 + 40 * ((n - 1) / kCellsPerRow)};
+}
+
+void BuildGrid(Window& window) {
+  for (int n = 2; n <= kCellCount; ++n) {
+    if (!window.createElement("pImage", n)) continue;
+    auto& cell = window.picture("pImage", n);
+    const Point previous = window.picture("pImage", n - 1).position();
+    if ((n - 1) % kCellsPerRow == 0)
+      cell.move({8, previous.y + 40});
+    else
+      cell.move({previous.x + 40, previous.y});
+    cell.setVisible(true);
+  }
+}
+
+void ClearCells(MainContext& ctx) {
+  for (int n = 1; n <= kCellCount; ++n) {
+    auto& cell = ctx.window.picture("pImage", n);
+    cell.clearPicture();
+    cell.setPointer(Pointer::Default);
+    ctx.state.PagePaths[n].clear();
+  }
+}
+
+void FillCell(MainContext& ctx, int n, std::string_view path) {
+  if (n < 1 || n > kCellCount) return;
+  auto& cell = ctx.window.picture("pImage", n);
+  cell.loadPicture(path);
+  cell.setPointer(Pointer::Hand);
+  ctx.state.PagePaths[n] = path;
+}
+
+bool scanRunning(Window& window) { return window.command("Cmd_Stop").enabled(); }
+
+void cellPointerMove(MainContext& ctx, int n) {
+  if (n < 1 || n > kCellCount || scanRunning(ctx.window)) return;
+  ctx.window.textBox("txt_F_Name").setText(ctx.state.PagePaths[n]);
+}
+
+void backgroundPointerMove(MainContext& ctx) { ctx.window.textBox("txt_F_Name").setText(""); }
+
+}  // namespace rindova

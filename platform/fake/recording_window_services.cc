@@ -1,0 +1,306 @@
+#include "platform/fake/recording_window_services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace rindova {
+
+// One class serves every kind of control; `kind` decides what its value
+// means, as the real backend's widgets would.
+class FakeWindow::FakeControl final : public CheckBox,
+                                      public TextBox,
+                                      public Label,
+                                      public ScrollBar,
+                                      public PictureHolder,
+                                      public Timer,
+                                      public Command {
+ public:
+  FakeControl(FakeWindow& window, const ControlSpec& spec)
+      : window_(window), spec_(spec), text_(spec.caption), enabled_(spec.enabled),
+        visible_(spec.visible), position_{spec.left, spec.top},
+        size_{spec.width, spec.height}, pointer_(spec.pointer) {}
+
+  const ControlSpec& spec() const { return spec_; }
+
+  // Control
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  bool visible() const override { return visible_; }
+  void setVisible(bool visible) override { visible_ = visible; }
+  Point position() const override { return position_; }
+  void move(Point position) override { position_ = position; }
+  Size size() const override { return size_; }
+  void setPointer(Pointer pointer) override { pointer_ = pointer; }
+  Pointer pointer() const override { return pointer_; }
+
+  // CheckBox and ScrollBar
+  int value() const override { return value_; }
+  bool setValue(int value) override {
+    if (spec_.kind == ControlKind::HScrollBar) {
+      if (value < minimum_ || value > maximum_) return false;
+      if (value == value_) return true;
+      value_ = value;
+      window_.deliver({spec_.name, spec_.index, EventKind::Change});
+      return true;
+    }
+    if (value < 0 || value > 2) return false;
+    value_ = value;
+    return true;
+  }
+  int minimum() const override { return minimum_; }
+  int maximum() const override { return maximum_; }
+  bool setMinimum(int minimum) override {
+    if (minimum < -32768 || minimum > 32767) return false;
+    minimum_ = minimum;
+    clampValue();
+    return true;
+  }
+  bool setMaximum(int maximum) override {
+    if (maximum < -32768 || maximum > 32767) return false;
+    maximum_ = maximum;
+    clampValue();
+    return true;
+  }
+
+  // TextBox, Label and Command
+  std::string text() const override { return text_; }
+  void setText(std::string_view text) override { text_ = text; }
+  std::string caption() const override { return text_; }
+  void setCaption(std::string_view caption) override { text_ = caption; }
+  void initialize() override { window_.initialized.push_back(spec_.name); }
+
+  // PictureHolder
+  bool loadPicture(std::string_view path) override {
+    auto& services = window_.services_;
+    services.pictures_loaded.emplace_back(path);
+    std::optional<Size> decoded = services.decoder ? services.decoder(path)
+                                  : path.empty()   ? std::nullopt
+                                                   : std::optional<Size>(Size{32, 32});
+    if (!decoded) return false;
+    picture_ = *decoded;
+    picture_path_ = path;
+    if (spec_.auto_size) size_ = {decoded->width * kTwipsPerPixel, decoded->height * kTwipsPerPixel};
+    return true;
+  }
+  void clearPicture() override {
+    picture_.reset();
+    picture_path_.clear();
+  }
+  bool hasPicture() const override { return picture_.has_value(); }
+  std::optional<Size> pictureSize() const override { return picture_; }
+  const std::string& picturePath() const { return picture_path_; }
+
+ private:
+  void clampValue() {
+    int clamped = std::clamp(value_, std::min(minimum_, maximum_), std::max(minimum_, maximum_));
+    if (clamped != value_) {
+      value_ = clamped;
+      window_.deliver({spec_.name, spec_.index, EventKind::Change});
+    }
+  }
+
+  FakeWindow& window_;
+  ControlSpec spec_;
+  std::string text_;
+  bool enabled_;
+  bool visible_;
+  Point position_;
+  Size size_;
+  Pointer pointer_;
+  int value_ = 0;
+  int minimum_ = 0;
+  int maximum_ = 32767;
+  std::optional<Size> picture_;
+  std::string picture_path_;
+};
+
+// --- FakeWindow --------------------------------------------------------------
+
+FakeWindow::FakeWindow(RecordingWindowServices& services, const WindowSpec& spec,
+                       EventHandler& handler)
+    : services_(services), spec_(spec), handler_(handler),
+      outer_twips_{spec.client_width, spec.client_height},
+      client_pixels_{spec.client_width / kTwipsPerPixel, spec.client_height / kTwipsPerPixel},
+      caption_(spec.caption), back_colour_(spec.back_colour) {
+  for (const auto& control : spec.controls)
+    controls_.push_back(std::make_unique<FakeControl>(*this, control));
+}
+
+FakeWindow::~FakeWindow() = default;
+
+FakeWindow::FakeControl* FakeWindow::find(std::string_view name, int index) const {
+  for (const auto& c : controls_)
+    if (c->spec().name == name && c->spec().index == index) return c.get();
+  return nullptr;
+}
+
+bool FakeWindow::hasControl(std::string_view name, int index) const {
+  return find(name, index) != nullptr;
+}
+
+Control& FakeWindow::control(std::string_view name, int index) {
+  if (auto* c = find(name, index)) return *c;
+  std::fprintf(stderr, "fake window %s has no control %.*s(%d)\n", spec_.name.c_str(),
+               static_cast<int>(name.size()), name.data(), index);
+  std::abort();
+}
+
+bool FakeWindow::createElement(std::string_view name, int index) {
+  if (find(name, index)) return false;
+  FakeControl* first = find(name, 1);
+  if (!first) return false;
+  ControlSpec copy = first->spec();
+  copy.index = index;
+  auto element = std::make_unique<FakeControl>(*this, copy);
+  element->setVisible(false);
+  element->setPointer(first->pointer());
+  element->move(first->position());
+  controls_.push_back(std::move(element));
+  return true;
+}
+
+std::vector<Control*> FakeWindow::controls() {
+  std::vector<Control*> all;
+  for (const auto& c : controls_) all.push_back(c.get());
+  return all;
+}
+
+bool FakeWindow::isCommand(const Control& control) const {
+  auto* c = dynamic_cast<const FakeControl*>(&control);
+  return c && c->spec().kind == ControlKind::Command;
+}
+
+void FakeWindow::setOuterSizePixels(Size size) {
+  outer_twips_ = {size.width * kTwipsPerPixel, size.height * kTwipsPerPixel};
+  client_pixels_ = size;
+}
+
+Rect FakeWindow::outerRectPixels() const {
+  int left = position_.x / kTwipsPerPixel;
+  int top = position_.y / kTwipsPerPixel;
+  return {left, top, left + outer_twips_.width / kTwipsPerPixel,
+          top + outer_twips_.height / kTwipsPerPixel};
+}
+
+void FakeWindow::showModal() {
+  shown_ = true;
+  services_.modal_shown.push_back(spec_.name);
+  if (services_.on_modal) services_.on_modal(*this);
+  if (loaded_) unload();
+}
+
+void FakeWindow::unload() {
+  loaded_ = false;
+  shown_ = false;
+}
+
+void FakeWindow::deliver(const Event& event) {
+  if (loaded_) handler_.handleEvent(event);
+}
+
+// --- RecordingWindowServices -------------------------------------------------
+
+RecordingWindowServices::RecordingWindowServices() = default;
+RecordingWindowServices::~RecordingWindowServices() = default;
+
+std::unique_ptr<Window> RecordingWindowServices::createWindow(const WindowSpec& spec,
+                                                              EventHandler& handler) {
+  return std::make_unique<FakeWindow>(*this, spec, handler);
+}
+
+void RecordingWindowServices::atYield(int n, std::function<void()> action) {
+  yield_actions_[n].push_back(std::move(action));
+}
+
+void RecordingWindowServices::yield() {
+  int number = ++yields;
+  auto it = yield_actions_.find(number);
+  if (it != yield_actions_.end()) {
+    auto actions = std::move(it->second);
+    yield_actions_.erase(it);
+    for (auto& action : actions) action();
+  }
+  if (on_each_yield) on_each_yield(number);
+}
+
+void RecordingWindowServices::messageBox(std::string_view text) {
+  messages.emplace_back(text);
+  if (on_message) on_message(text);
+}
+
+std::string RecordingWindowServices::chooseFolder(Window&, std::string_view title) {
+  chooser_titles.emplace_back(title);
+  if (folder_answers.empty()) return {};
+  std::string answer = folder_answers.front();
+  folder_answers.pop_front();
+  return answer;
+}
+
+void RecordingWindowServices::openUrl(std::string_view url) { opened_urls.emplace_back(url); }
+
+void RecordingWindowServices::setAppPointer(Pointer pointer) { app_pointers.push_back(pointer); }
+
+void RecordingWindowServices::animateRects(const Rect& from, const Rect& to) {
+  animations.emplace_back(from, to);
+}
+
+void RecordingWindowServices::prefetchCellPictures(std::span<const std::string> paths) {
+  prefetches.emplace_back(paths.begin(), paths.end());
+}
+
+namespace {
+
+FakeWindow& fake(Window& window) { return dynamic_cast<FakeWindow&>(window); }
+
+bool deliverIfEnabled(Window& window, std::string_view control, int index, EventKind kind,
+                      MouseButton button = MouseButton::None) {
+  auto& w = fake(window);
+  if (!w.loaded() || !w.control(control, index).enabled()) return false;
+  w.deliver({control, index, kind, button});
+  return true;
+}
+
+}  // namespace
+
+bool RecordingWindowServices::click(Window& window, std::string_view control, int index) {
+  return deliverIfEnabled(window, control, index, EventKind::Click, MouseButton::Left);
+}
+
+bool RecordingWindowServices::dblClick(Window& window, std::string_view control, int index) {
+  return deliverIfEnabled(window, control, index, EventKind::DblClick, MouseButton::Left);
+}
+
+bool RecordingWindowServices::mouseDown(Window& window, std::string_view control, int index,
+                                        MouseButton button) {
+  return deliverIfEnabled(window, control, index, EventKind::MouseDown, button);
+}
+
+bool RecordingWindowServices::mouseMove(Window& window, std::string_view control, int index) {
+  return deliverIfEnabled(window, control, index, EventKind::MouseMove);
+}
+
+bool RecordingWindowServices::toggle(Window& window, std::string_view control, int index) {
+  auto& box = window.checkBox(control, index);
+  if (!fake(window).loaded() || !box.enabled()) return false;
+  box.setValue(box.value() == 1 ? 0 : 1);
+  fake(window).deliver({control, index, EventKind::Click, MouseButton::Left});
+  return true;
+}
+
+bool RecordingWindowServices::drag(Window& window, std::string_view control, int value) {
+  auto& bar = window.scrollBar(control);
+  if (!fake(window).loaded() || !bar.enabled()) return false;
+  if (value < bar.minimum() || value > bar.maximum()) return false;
+  return bar.setValue(value);
+}
+
+bool RecordingWindowServices::tick(Window& window, std::string_view control) {
+  return deliverIfEnabled(window, control, -1, EventKind::Timer);
+}
+
+void RecordingWindowServices::closeBox(Window& window) {
+  fake(window).deliver({"", -1, EventKind::Close});
+}
+
+}  // namespace rindova

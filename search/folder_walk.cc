@@ -1,0 +1,133 @@
+#include "search/folder_walk.h"
+
+#include <vector>
+
+#include "search/file_filter.h"
+#include "search/number_text.h"
+#include "search/result_list.h"
+
+namespace rindova {
+namespace {
+
+bool isDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+enum class Outcome { Done, Failed };
+
+void recordMatch(MainContext& ctx, std::string_view path) {
+  auto& state = ctx.state;
+  state.ListCount += 1;
+  ctx.shared.FileList.append(path);
+  state.FileCount += 1;
+  // A record that cannot be written is skipped: the match is still shown
+  // from FileList.
+  writeMatchRecord(ctx, path);
+}
+
+// The file test for one entry that is not a folder.  Failed when the length
+// query fails.
+Outcome fileTest(MainContext& ctx, const std::string& path, bool nested) {
+  auto& state = ctx.state;
+  auto& window = ctx.window;
+  window.textBox("txt_F_Name").setText(path);
+  state.Hit = false;
+  if (nested) {
+    ctx.ui.yield();
+    if (ctx.ended) return Outcome::Done;
+  }
+  if (auto box = typeBoxFor(path); box && window.checkBox("PCheck", *box).value() == 1) {
+    if (window.checkBox("Chk_Size").value() == 1) {
+      auto length = ctx.files.length(path);
+      if (!length) return Outcome::Failed;
+      state.Hit = sizeInRange(*length, state.SizeFrom, state.SizeTo);
+    } else {
+      state.Hit = true;
+    }
+  }
+  if (state.Hit) recordMatch(ctx, path);
+  if (state.FileCount != 0)
+    window.label("lbl_F_Cnt").setCaption("ﾌｧｲﾙ数  " + formatCount(state.FileCount));
+  return Outcome::Done;
+}
+
+std::optional<bool> isFolder(MainContext& ctx, const std::string& path) {
+  auto attributes = ctx.files.attributes(path);
+  if (!attributes) return std::nullopt;
+  return (*attributes & kFolderAttribute) != 0;
+}
+
+Outcome walkNested(MainContext& ctx, const std::string& folder) {
+  auto& files = ctx.files;
+  std::string name = files.listFirst(folder, true);
+  while (!name.empty()) {
+    const std::string path = folder + name;
+    auto folder_entry = isFolder(ctx, path);
+    if (!folder_entry) return Outcome::Failed;
+    if (*folder_entry) {
+      if (!isDotEntry(name)) {
+        const std::string remembered = name;
+        if (walkNested(ctx, path + kSeparator) == Outcome::Failed) return Outcome::Failed;
+        if (ctx.ended) return Outcome::Done;
+        name = files.listFirst(folder, true);
+        while (name != remembered) {
+          auto next = files.listNext();
+          // The subfolder has gone from the listing.
+          if (!next) return Outcome::Failed;
+          name = *next;
+        }
+      }
+    } else if (fileTest(ctx, path, true) == Outcome::Failed) {
+      return Outcome::Failed;
+    }
+    if (ctx.ended) return Outcome::Done;
+    auto next = files.listNext();
+    if (!next) return Outcome::Failed;
+    name = *next;
+    ctx.ui.yield();
+    if (ctx.ended || !ctx.state.Scanning) break;
+  }
+  return Outcome::Done;
+}
+
+}  // namespace
+
+std::string TrimToFolder(std::string_view text) {
+  const auto last = text.rfind(kSeparator);
+  if (last == std::string_view::npos) return {};
+  return std::string(text.substr(0, last));
+}
+
+void Walk_Listed(MainContext& ctx, std::string_view folder_text) {
+  auto& files = ctx.files;
+  const std::string folder(folder_text);
+  std::string name = files.listFirst(folder, true);
+  const std::string base = TrimToFolder(folder) + kSeparator;
+  std::vector<std::string> subfolders;
+  while (!name.empty()) {
+    if (!isDotEntry(name)) {
+      const std::string path = base + name;
+      // A failing query skips this entry and the walk goes on.
+      if (auto folder_entry = isFolder(ctx, path)) {
+        if (*folder_entry)
+          subfolders.push_back(path);
+        else
+          fileTest(ctx, path, false);
+      }
+    }
+    if (ctx.ended) return;
+    name = files.listNext().value_or(std::string());
+    ctx.ui.yield();
+    if (ctx.ended || !ctx.state.Scanning) return;
+  }
+  for (const auto& subfolder : subfolders) {
+    Walk_Listed(ctx, subfolder + kSeparator);
+    if (ctx.ended) return;
+    ctx.ui.yield();
+    if (ctx.ended) return;
+  }
+}
+
+void Walk_Nested(MainContext& ctx, std::string_view folder) {
+  walkNested(ctx, std::string(folder));
+}
+
+}  // namespace rindova

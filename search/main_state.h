@@ -1,0 +1,45 @@
+#pragma once
+
+// The main window's state record and the values both windows share.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "search/path_list.h"
+
+namespace rindova {
+
+struct MainState {
+  std::int32_t FileCount = 0;  // records of the current result list
+  std::int32_t ListCount = 0;  // highest used index of FileList
+  bool Scanning = false;
+  std::array<std::string, 99> PagePaths;  // cell n's path; entry 0 unused
+  double PageCount = 0;
+  double PageRest = 0;
+  // Window fields, not locals of one page display: a page request that runs
+  // inside another's yield leaves them where the interrupted one stops.
+  std::int16_t RecNo = 0;
+  std::int16_t Cell = 0;
+  bool Hit = false;
+  std::int32_t SizeFrom = 0;
+  std::int32_t SizeTo = 0;
+  // Bumped by every scan start: a page display that a scan interrupted sees
+  // it changed and fills no further cell.
+  std::uint64_t GridGeneration = 0;
+  // False from Load until the start-up reload has finished: no scan may
+  // share the result list file with it.
+  bool ReloadDone = false;
+};
+
+// The module values shared by both windows, alive for the whole program.
+struct SharedValues {
+  PathList FileList;
+  std::string ListRecord;
+  std::int16_t CurX = 0;
+  std::int16_t CurY = 0;
+  std::string ViewPath;
+  std::string CopyFolder;
+};
+
+}  // namespace rindova

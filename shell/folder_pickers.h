@@ -1,0 +1,17 @@
+#pragma once
+
+// The two folder buttons: Cmd_Folder fills the search folder box, Cmd_Copy
+// sets the copy destination and saves it at once.  A cancelled dialog gives
+// the empty path, which flows through the same steps.
+
+#include "search/main_context.h"
+
+namespace rindova {
+
+inline constexpr const char* kFolderDialogTitle =
+    "ﾌｫﾙﾀﾞをｸﾘｯｸして選択状態にしてから ＯＫ を押してください";
+
+void searchFolderClick(MainContext& ctx);
+void copyFolderClick(MainContext& ctx);
+
+}  // namespace rindova
