@@ -1,1 +1,22 @@
-int main() { return 0; }
+// Rindova: finds image files in a folder tree and shows them as thumbnails.
+// Wires the real platform (POSIX files, Qt windows) to the main window.
+
+#include <QApplication>
+
+#include "platform/posix/posix_file_services.h"
+#include "platform/qt/qt_window_services.h"
+#include "search/main_state.h"
+#include "search/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Rindova");
+  QApplication::setQuitOnLastWindowClosed(false);  // the main window ends the program itself
+
+  rindova::PosixFileServices files(rindova::PosixFileServices::executableFolder());
+  rindova::qt::QtWindowServices ui;
+  rindova::SharedValues shared;
+  rindova::MainWindow main_window(files, ui, shared);
+  main_window.start();
+  return QApplication::exec();
+}

@@ -94,6 +94,9 @@ void scanStartClick(MainContext& ctx) {
   window.command("Cmd_Next").setEnabled(false);
   window.command("Cmd_Page").setEnabled(false);
 
+  // A page display this scan interrupted still holds the list file: the scan
+  // takes it over (that display fills no further cell).
+  ctx.files.closeAll();
   const std::string list = resultListPath(ctx.files);
   if (FileExists(ctx.files, list)) ctx.files.deleteFile(list);
   ctx.files.openRecordFile(kListFile, list, kRecordLength);

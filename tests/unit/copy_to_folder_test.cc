@@ -1,0 +1,109 @@
+#include "browse/copy_to_folder.h"
+
+#include <gtest/gtest.h>
+
+#include "main_window_fixture.h"
+
+namespace rindova::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(AddBackslash, AppendsOneSeparator) {
+  EXPECT_EQ(AddBackslash("/out"), "/out/");
+  EXPECT_EQ(AddBackslash("/out/"), "/out/");
+  EXPECT_EQ(AddBackslash("/out  "), "/out/");
+  EXPECT_EQ(AddBackslash(""), "/");
+}
+
+class CopyTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    files.addFile("/p/a.jpg", "picture a");
+    files.addFolder("/out");
+    start();
+    criteria({1}, "/p");
+    scan();
+    shared.CopyFolder = "/out";
+  }
+  bool rightClick(int n) { return ui.mouseDown(window(), "pImage", n, MouseButton::Right); }
+};
+
+TEST_F(CopyTest, RightButtonCopiesUnderTheFilesOwnName) {
+  rightClick(1);
+  EXPECT_EQ(ui.messages, Strings{"指定フォルダにコピーしました！"});
+  EXPECT_EQ(files.content("/out/a.jpg"), "picture a");
+  // The same picture again replaces the first copy.
+  files.addFile("/p/a.jpg", "picture a, edited");
+  rightClick(1);
+  EXPECT_EQ(files.content("/out/a.jpg"), "picture a, edited");
+  EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST_F(CopyTest, OtherButtonsOnlyClearViewPath) {
+  shared.ViewPath = "/p/a.jpg";
+  ui.mouseDown(window(), "pImage", 1, MouseButton::Left);
+  EXPECT_EQ(shared.ViewPath, "");
+  ui.mouseDown(window(), "pImage", 1, MouseButton::Middle);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(files.exists("/out/a.jpg"));
+}
+
+TEST_F(CopyTest, NothingHappensForAnEmptyCellOrAMissingDestination) {
+  rightClick(2);
+  shared.CopyFolder = "/gone";
+  rightClick(1);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CopyTest, NothingHappensDuringAScan) {
+  ui.on_each_yield = [&](int) {
+    if (state().Scanning) rightClick(1);
+  };
+  scan();
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CopyTest, CopyOntoItselfFailsAndLeavesTheFileIntact) {
+  shared.CopyFolder = "/p";
+  rightClick(1);
+  EXPECT_EQ(ui.messages, Strings{"失敗しました！ /p/a.jpg"});
+  EXPECT_EQ(files.content("/p/a.jpg"), "picture a");
+}
+
+TEST_F(CopyTest, ReadOnlyTargetFails) {
+  files.addFile("/out/a.jpg", "older");
+  files.setReadOnly("/out/a.jpg");
+  rightClick(1);
+  EXPECT_EQ(ui.messages, Strings{"失敗しました！ /p/a.jpg"});
+  EXPECT_EQ(files.content("/out/a.jpg"), "older");
+}
+
+TEST_F(CopyTest, DestinationPickedWithTheDialogIsUsedAndSaved) {
+  files.addFolder("/picked");
+  ui.folder_answers.push_back("/picked");
+  ui.click(window(), "Cmd_Copy");
+  EXPECT_EQ(ui.chooser_titles,
+            Strings{"ﾌｫﾙﾀﾞをｸﾘｯｸして選択状態にしてから ＯＫ を押してください"});
+  EXPECT_EQ(window().label("lbl_CopyF").caption(), "/picked");
+  rightClick(1);
+  EXPECT_EQ(files.content("/picked/a.jpg"), "picture a");
+}
+
+TEST_F(CopyTest, CancelledPickersEmptyTheirTargets) {
+  window().textBox("txt_Folder").setText("/p");
+  ui.click(window(), "Cmd_Folder");
+  EXPECT_EQ(window().textBox("txt_Folder").text(), "");
+  ui.click(window(), "Cmd_Copy");
+  EXPECT_EQ(shared.CopyFolder, "");
+  EXPECT_EQ(window().label("lbl_CopyF").caption(), "");
+  // At the next start the empty setting gives the application folder again.
+  SharedValues next_shared;
+  MainWindow next{files, ui, next_shared};
+  next.start();
+  EXPECT_EQ(next_shared.CopyFolder, "/app");
+}
+
+}  // namespace
+}  // namespace rindova::testing

@@ -1,0 +1,87 @@
+#pragma once
+
+// A main window on the in-memory file system and the recording window
+// system, with helpers to arrange trees and settings and to read what the
+// program wrote.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/memory_file_services.h"
+#include "platform/fake/recording_window_services.h"
+#include "search/main_window.h"
+#include "search/result_list.h"
+
+namespace rindova::testing {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MemoryFileServices files{"/app"};
+  RecordingWindowServices ui;
+  SharedValues shared;
+  MainWindow main{files, ui, shared};
+
+  void SetUp() override { files.addFolder("/app"); }
+
+  // Loads the window and lets the start-up reload run.
+  void start() {
+    main.start();
+    ui.tick(window(), "Timer1");
+  }
+
+  Window& window() { return main.window(); }
+  MainState& state() { return main.state(); }
+
+  // Ticks exactly the given type boxes and sets the search folder.
+  void criteria(std::vector<int> types, std::string folder) {
+    for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(0);
+    for (int k : types) window().checkBox("PCheck", k).setValue(1);
+    window().textBox("txt_Folder").setText(folder);
+  }
+
+  void sizeRange(std::string from, std::string to) {
+    window().checkBox("Chk_Size").setValue(1);
+    window().textBox("T_From").setText(from);
+    window().textBox("T_To").setText(to);
+  }
+
+  bool scan() { return ui.click(window(), "Scan_Start"); }
+
+  // The paths of the result list file, record by record.
+  std::vector<std::string> listFile() {
+    std::vector<std::string> paths;
+    auto bytes = files.content("/app/Rindova.pth");
+    if (!bytes) return paths;
+    for (std::size_t at = 0; at + 255 <= bytes->size(); at += 255)
+      paths.push_back(decodeRecord(bytes->substr(at, 255)));
+    return paths;
+  }
+
+  std::vector<std::string> fileList() {
+    std::vector<std::string> paths;
+    for (std::size_t n = 1; n <= shared.FileList.count(); ++n)
+      paths.emplace_back(shared.FileList.at(n));
+    return paths;
+  }
+
+  // n files /photos/img<i>.jpg.
+  void photos(int n, std::string folder = "/photos") {
+    files.addFolder(folder);
+    for (int i = 1; i <= n; ++i) files.addFile(folder + "/img" + std::to_string(i) + ".jpg", "x");
+  }
+
+  // A result list file of n records naming /photos/img<i>.jpg.
+  void listOf(int n) {
+    std::string bytes;
+    for (int i = 1; i <= n; ++i)
+      bytes += encodeRecord(recordText("/photos/img" + std::to_string(i) + ".jpg"));
+    files.addFile("/app/Rindova.pth", bytes);
+  }
+
+  bool enabled(std::string_view name) { return window().control(name).enabled(); }
+  std::string caption(std::string_view name) { return window().command(name).caption(); }
+};
+
+}  // namespace rindova::testing

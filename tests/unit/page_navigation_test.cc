@@ -1,0 +1,137 @@
+#include "browse/page_navigation.h"
+
+#include <gtest/gtest.h>
+
+#include "main_window_fixture.h"
+
+namespace rindova::testing {
+namespace {
+
+TEST(PageArithmetic, NinetyEightResultsAPage) {
+  struct { std::int32_t count; double pages; double rest; } rows[] = {
+      {1, 1, 1}, {97, 1, 97}, {98, 1, 0}, {99, 2, 1}, {196, 2, 0}, {197, 3, 1},
+      {32767, 335, 35}, {100000, 335, 35}};  // pages reach only as far as record 32,767
+  for (auto r : rows) {
+    MainState s;
+    s.FileCount = r.count;
+    computePages(s);
+    EXPECT_EQ(s.PageCount, r.pages) << r.count;
+    EXPECT_EQ(s.PageRest, r.rest) << r.count;
+  }
+  EXPECT_EQ(pageCaption(3, 12), "3/12ﾍﾟｰｼﾞ");
+}
+
+class PagingTest : public MainWindowTest {
+ protected:
+  void startWith(int records) {
+    listOf(records);
+    start();
+  }
+  int filledCells() {
+    int filled = 0;
+    for (int n = 1; n <= 98; ++n) filled += state().PagePaths[n].empty() ? 0 : 1;
+    return filled;
+  }
+};
+
+TEST_F(PagingTest, NextAndPreviousFollowThePage) {
+  startWith(250);  // three pages
+  ui.click(window(), "Cmd_Next");
+  EXPECT_EQ(caption("Cmd_Page"), "2/3ﾍﾟｰｼﾞ");
+  EXPECT_EQ(state().PagePaths[1], "/photos/img99.jpg");
+  EXPECT_TRUE(enabled("Cmd_Befor"));
+  EXPECT_TRUE(enabled("Cmd_Next"));
+  ui.click(window(), "Cmd_Next");
+  EXPECT_EQ(caption("Cmd_Page"), "3/3ﾍﾟｰｼﾞ");
+  EXPECT_EQ(filledCells(), 250 - 196);
+  EXPECT_FALSE(enabled("Cmd_Next"));
+  ui.click(window(), "Cmd_Befor");
+  ui.click(window(), "Cmd_Befor");
+  EXPECT_EQ(caption("Cmd_Page"), "1/3ﾍﾟｰｼﾞ");
+  EXPECT_FALSE(enabled("Cmd_Befor"));
+  EXPECT_EQ(state().PagePaths[98], "/photos/img98.jpg");
+}
+
+TEST_F(PagingTest, LastPageOfNinetyNineHoldsOneResult) {
+  startWith(99);
+  ui.click(window(), "Cmd_Next");
+  EXPECT_EQ(state().PagePaths[1], "/photos/img99.jpg");
+  EXPECT_EQ(filledCells(), 1);
+}
+
+TEST_F(PagingTest, ScrollBarSelectsAndThePageButtonLoads) {
+  startWith(98 * 8 + 5);  // nine pages
+  ui.drag(window(), "P_HScroll", 5);
+  EXPECT_EQ(caption("Cmd_Page"), "5/9ﾍﾟｰｼﾞ");
+  EXPECT_EQ(state().PagePaths[1], "/photos/img1.jpg");  // the grid keeps the old page
+  EXPECT_TRUE(enabled("Cmd_Befor"));
+  ui.click(window(), "Cmd_Page");
+  EXPECT_EQ(state().PagePaths[1], "/photos/img" + std::to_string(4 * 98 + 1) + ".jpg");
+  ui.click(window(), "Cmd_Next");
+  EXPECT_EQ(caption("Cmd_Page"), "6/9ﾍﾟｰｼﾞ");
+  EXPECT_EQ(state().PagePaths[1], "/photos/img" + std::to_string(5 * 98 + 1) + ".jpg");
+}
+
+TEST_F(PagingTest, DeletedListFileEmptiesTheGridAndChangesNothingElse) {
+  startWith(200);
+  files.remove("/app/Rindova.pth");
+  ui.click(window(), "Cmd_Next");
+  EXPECT_EQ(filledCells(), 0);
+  EXPECT_EQ(caption("Cmd_Page"), "1/3ﾍﾟｰｼﾞ");
+  EXPECT_TRUE(enabled("Cmd_Next"));
+  EXPECT_FALSE(enabled("Cmd_Befor"));
+}
+
+TEST_F(PagingTest, InterruptingPageRequestWins) {
+  startWith(300);
+  // While page 2 fills, at its fifth cell, the user asks for page 3.
+  int cells_seen = 0;
+  ui.on_each_yield = [&](int) {
+    if (caption("Cmd_Page") == "2/4ﾍﾟｰｼﾞ" && ++cells_seen == 5) ui.click(window(), "Cmd_Next");
+  };
+  ui.click(window(), "Cmd_Next");
+  EXPECT_EQ(caption("Cmd_Page"), "3/4ﾍﾟｰｼﾞ");
+  for (int n = 1; n <= 98; ++n)
+    EXPECT_EQ(state().PagePaths[n], "/photos/img" + std::to_string(196 + n) + ".jpg") << n;
+}
+
+TEST_F(PagingTest, ScanInsideAPageDisplayKeepsTheScansFirstPage) {
+  startWith(300);
+  photos(3, "/new");
+  criteria({1}, "/new");
+  bool scanned = false;
+  ui.on_each_yield = [&](int) {
+    if (!scanned && caption("Cmd_Page") == "2/4ﾍﾟｰｼﾞ" && state().PagePaths[3] != "") {
+      scanned = true;
+      ui.click(window(), "Scan_Start");
+    }
+  };
+  ui.click(window(), "Cmd_Next");
+  ASSERT_TRUE(scanned);
+  EXPECT_EQ(filledCells(), 3);
+  EXPECT_EQ(state().PagePaths[1], "/new/img1.jpg");
+  EXPECT_EQ(state().PagePaths[4], "");
+  EXPECT_EQ(listFile().size(), 3u);
+}
+
+TEST_F(PagingTest, PageFillPrefetchesItsCellsInOrder) {
+  startWith(100);
+  ui.prefetches.clear();
+  ui.click(window(), "Cmd_Next");
+  ASSERT_EQ(ui.prefetches.size(), 1u);
+  EXPECT_EQ(ui.prefetches[0], (std::vector<std::string>{"/photos/img99.jpg", "/photos/img100.jpg"}));
+}
+
+TEST_F(PagingTest, ListsBeyondTheAddressableRecordsStopAtTheLastPage) {
+  startWith(32767 + 50);
+  EXPECT_EQ(state().PageCount, 335);
+  EXPECT_EQ(window().scrollBar("P_HScroll").maximum(), 335);
+  ui.drag(window(), "P_HScroll", 335);
+  ui.click(window(), "Cmd_Page");
+  EXPECT_EQ(filledCells(), 32767 - 334 * 98);
+  EXPECT_EQ(state().PagePaths[35], "/photos/img32767.jpg");
+  EXPECT_EQ(window().label("lbl_F_Cnt").caption(), "ﾌｧｲﾙ数 32,817");
+}
+
+}  // namespace
+}  // namespace rindova::testing
