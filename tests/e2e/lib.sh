@@ -1,0 +1,121 @@
+# Helpers for the end-to-end tests: a private Xvfb, the program copied into a
+# folder of its own (it keeps its two files beside itself), xdotool input at
+# the layout's coordinates, screenshots.  Sourced by the *_test.sh scripts.
+set -euo pipefail
+
+E2E_PROGRAM=$(readlink -f "$1")
+E2E_DIR=$(mktemp -d /tmp/rindova-e2e.XXXXXX)
+E2E_APP="$E2E_DIR/app"
+E2E_SHOTS=${E2E_SHOTS:-$E2E_DIR/shots}
+mkdir -p "$E2E_APP" "$E2E_SHOTS"
+cp "$E2E_PROGRAM" "$E2E_APP/rindova"
+XVFB_PID=""
+APP_PID=""
+
+e2e_cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_xvfb() {
+  local display
+  for display in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$display" ] && { export DISPLAY=":$display"; return 0; }
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+  done
+  fail "no display for Xvfb"
+}
+
+# Starts the program and waits for its main window; WID holds its id.
+start_app() {
+  QT_QPA_PLATFORM=xcb "$E2E_APP/rindova" >"$E2E_DIR/app.log" 2>&1 &
+  APP_PID=$!
+  WID=""
+  for _ in $(seq 100); do
+    WID=$(xdotool search --name '^Rindova  Designed by Brelum Ver\.1\.6\.0$' 2>/dev/null | head -n1 || true)
+    [ -n "$WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "main window did not appear"
+  sleep 0.5  # the start-up reload's timer and the first paint
+}
+
+# Clicks at x, y in the window's client pixels.
+click_at() {
+  xdotool mousemove --window "$WID" "$1" "$2"
+  sleep 0.15
+  xdotool click "${3:-1}"
+  sleep 0.25
+}
+
+# Waits for the program to end; prints its exit status.
+wait_app_exit() {
+  local status=0
+  for _ in $(seq 100); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$APP_PID" 2>/dev/null && fail "program did not end"
+  wait "$APP_PID" || status=$?
+  APP_PID=""
+  echo "$status"
+}
+
+shot() { import -window root "$E2E_SHOTS/$1.png"; echo "$E2E_SHOTS/$1.png"; }
+
+# The window's top-left corner on the screen, as "x y".
+window_origin() {
+  xdotool getwindowgeometry "$WID" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}'
+}
+
+# Mean colour of a region of a screenshot, in client pixels: "r g b".
+region_colour() {  # shot x y w h
+  local ox oy
+  read -r ox oy < <(window_origin)
+  convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" -resize 1x1\! -depth 8 txt:- |
+    tail -n1 | sed -E 's/.*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/' | awk '{printf "%d %d %d\n", $1, $2, $3}'
+}
+
+# The number of distinct colours in a region: 1 for an empty one.
+region_colours() {  # shot x y w h
+  local ox oy
+  read -r ox oy < <(window_origin)
+  convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" -unique-colors txt:- | tail -n +2 | wc -l
+}
+
+records() { local f="$E2E_APP/Rindova.pth"; [ -f "$f" ] && echo $(($(stat -c %s "$f") / 255)) || echo 0; }
+
+# The paths of the result list file, one a line, sorted.
+list_paths() {
+  local f="$E2E_APP/Rindova.pth" n i
+  n=$(records)
+  for ((i = 0; i < n; i++)); do
+    dd if="$f" bs=255 skip="$i" count=1 status=none | iconv -f CP932 -t UTF-8 | sed 's/ *$//'
+    echo
+  done | sort
+}
+
+write_settings() {  # lines key=value
+  { printf '[Section]\r\n'; for kv in "$@"; do printf '%s\r\n' "$kv"; done; } >"$E2E_APP/Rindova.ini"
+}
+
+# Main window controls, client pixels (layout twips / 15, containers added).
+SCAN_START="46 120"
+CMD_STOP="558 120"
+CMD_END="550 520"
+CHK_SIZE="54 76"
+T_FROM="122 78"
+LBL_F_CNT_REGION="540 78 58 16"
+CMD_PAGE="418 520"
+CMD_NEXT="492 520"
