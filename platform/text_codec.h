@@ -25,6 +25,10 @@ std::string decodeAnsi(std::string_view cp932);
 // True when b is the first byte of a CP932 double-byte character.
 bool isAnsiLeadByte(unsigned char b);
 
+// The length of the longest prefix of cp932 of at most max_bytes bytes that
+// does not end between the two bytes of a double-byte character.
+std::size_t ansiCutLength(std::string_view cp932, std::size_t max_bytes);
+
 // Number of characters: a valid UTF-8 sequence counts one, an invalid byte one.
 std::size_t characterCount(std::string_view text);
 

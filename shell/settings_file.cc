@@ -1,0 +1,39 @@
+#include "shell/settings_file.h"
+
+#include "platform/profile_file.h"
+#include "platform/text_codec.h"
+
+namespace rindova {
+
+namespace {
+
+constexpr std::size_t kReceiveBufferBytes = 256;
+constexpr std::size_t kNameBufferBytes = 128;
+
+std::string_view upToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// The stored form of a name held in a fixed buffer: the NUL after it takes
+// the last byte.
+std::string storedName(std::string_view name) {
+  std::string stored = encodeAnsi(upToNul(name));
+  stored.resize(ansiCutLength(stored, kNameBufferBytes - 1));
+  return stored;
+}
+
+}  // namespace
+
+std::string ReadIni(FileServices& files, std::string_view section, std::string_view key,
+                    std::string_view file) {
+  const std::string received =
+      getPrivateProfileString(files, encodeAnsi(upToNul(section)), encodeAnsi(upToNul(key)), "",
+                              kReceiveBufferBytes, file);
+  return decodeAnsi(upToNul(received));
+}
+
+void WriteIni(FileServices& files, std::string_view section, std::string_view key,
+              std::string_view value, std::string_view file) {
+  writePrivateProfileString(files, storedName(section), storedName(key),
+                            encodeAnsi(upToNul(value)), file);
+}
+
+}  // namespace rindova

@@ -1,0 +1,623 @@
+// One contract suite for every FileServices implementation, then the cases
+// only a real file system (or only the in-memory one) can show.
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fake/faulty_file_services.h"
+#include "platform/fake/memory_file_services.h"
+#include "platform/posix/posix_file_services.h"
+
+namespace rindova {
+namespace {
+
+// --- Backends: the same set-up operations on both file systems -----------
+
+class MemoryBackend {
+ public:
+  static constexpr bool kRealFileSystem = false;
+  MemoryBackend() : files_("/app") { files_.addFolder(root()); }
+  FileServices& files() { return files_; }
+  MemoryFileServices& memory() { return files_; }
+  std::string root() const { return "/test"; }
+  void makeFolder(const std::string& path) { files_.addFolder(path); }
+  void makeFile(const std::string& path, const std::string& bytes) { files_.addFile(path, bytes); }
+  void makeReadOnly(const std::string& path) { files_.setReadOnly(path); }
+  void makeFileOfLength(const std::string& path, std::int64_t length) {
+    files_.addFileOfLength(path, length);
+  }
+  std::optional<std::string> contentOf(const std::string& path) { return files_.content(path); }
+
+ private:
+  MemoryFileServices files_;
+};
+
+class PosixBackend {
+ public:
+  static constexpr bool kRealFileSystem = true;
+  PosixBackend() : files_("/app") {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rindova-files-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+  }
+  ~PosixBackend() {
+    files_.closeAll();
+    if (root_.empty()) return;
+    // Give back any permission a test took away, so the folder can go.
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (!it->is_symlink()) ::chmod(it->path().c_str(), 0700);
+    }
+    std::filesystem::remove_all(root_, error);
+  }
+  FileServices& files() { return files_; }
+  PosixFileServices& posix() { return files_; }
+  std::string root() const { return root_; }
+  void makeFolder(const std::string& path) { std::filesystem::create_directories(path); }
+  void makeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  void makeReadOnly(const std::string& path) { ::chmod(path.c_str(), 0444); }
+  void makeFileOfLength(const std::string& path, std::int64_t length) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, length), 0);  // sparse: no disk blocks
+    ::close(fd);
+  }
+  std::optional<std::string> contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  PosixFileServices files_;
+  std::string root_;
+};
+
+std::vector<std::string> listAll(FileServices& files, const std::string& pattern,
+                                 bool include_folders) {
+  std::vector<std::string> names;
+  for (std::string name = files.listFirst(pattern, include_folders); !name.empty();) {
+    names.push_back(name);
+    const auto next = files.listNext();
+    if (!next) {
+      ADD_FAILURE() << "listNext failed before the end";
+      break;
+    }
+    name = *next;
+  }
+  return names;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+template <typename Backend>
+class FileServicesContractTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(backend_.root().empty()); }
+  FileServices& files() { return backend_.files(); }
+  std::string at(const std::string& name) const { return backend_.root() + "/" + name; }
+  std::string folder() const { return backend_.root() + "/"; }
+
+  // a.jpg (5 bytes), b.gif, .hidden, Sub/ with c.bmp, .hdir/
+  void makeSampleTree() {
+    backend_.makeFile(at("a.jpg"), "12345");
+    backend_.makeFile(at("b.gif"), "");
+    backend_.makeFile(at(".hidden"), "x");
+    backend_.makeFolder(at("Sub"));
+    backend_.makeFile(at("Sub/c.bmp"), "c");
+    backend_.makeFolder(at(".hdir"));
+  }
+
+  Backend backend_;
+};
+
+using Backends = ::testing::Types<MemoryBackend, PosixBackend>;
+class BackendNames {
+ public:
+  template <typename T>
+  static std::string GetName(int) {
+    return T::kRealFileSystem ? "Posix" : "Memory";
+  }
+};
+TYPED_TEST_SUITE(FileServicesContractTest, Backends, BackendNames);
+
+// --- Listing -----------------------------------------------------------------
+
+TYPED_TEST(FileServicesContractTest, ListsFolderWithDotEntriesAndHidesDotNames) {
+  this->makeSampleTree();
+  EXPECT_EQ(sorted(listAll(this->files(), this->folder(), true)),
+            (Names{".", "..", "Sub", "a.jpg", "b.gif"}));
+  EXPECT_EQ(sorted(listAll(this->files(), this->folder(), false)), (Names{"a.jpg", "b.gif"}));
+  EXPECT_EQ(listAll(this->files(), this->at("Sub/"), false), (Names{"c.bmp"}));
+}
+
+TYPED_TEST(FileServicesContractTest, ListNextFailsAfterTheEndAndWithoutListing) {
+  EXPECT_EQ(this->files().listNext(), std::nullopt) << "no listing started";
+  this->makeSampleTree();
+  EXPECT_EQ(this->files().listFirst(this->at("Sub/"), false), "c.bmp");
+  EXPECT_EQ(this->files().listNext(), "");
+  EXPECT_EQ(this->files().listNext(), std::nullopt);
+  EXPECT_EQ(this->files().listNext(), std::nullopt);
+  // An empty first answer is the end too.
+  EXPECT_EQ(this->files().listFirst(this->at("nothing/"), true), "");
+  EXPECT_EQ(this->files().listNext(), std::nullopt);
+}
+
+TYPED_TEST(FileServicesContractTest, ListFirstAbandonsTheListingInProgress) {
+  this->makeSampleTree();
+  this->backend_.makeFile(this->at("Sub/d.bmp"), "d");
+  EXPECT_FALSE(this->files().listFirst(this->folder(), true).empty());
+  Names rest;
+  for (std::string name = this->files().listFirst(this->at("Sub/"), false); !name.empty();
+       name = this->files().listNext().value_or("")) {
+    rest.push_back(name);
+  }
+  EXPECT_EQ(sorted(rest), (Names{"c.bmp", "d.bmp"}));
+  EXPECT_EQ(this->files().listNext(), std::nullopt);
+}
+
+TYPED_TEST(FileServicesContractTest, PatternNamingOneEntry) {
+  this->makeSampleTree();
+  const struct {
+    std::string pattern;
+    bool include_folders;
+    std::string first;
+  } cases[] = {
+      {this->at("a.jpg"), false, "a.jpg"},
+      {this->at("Sub/c.bmp"), false, "c.bmp"},
+      {this->at("Sub"), false, ""},
+      {this->at("Sub"), true, "Sub"},
+      {this->at(".hidden"), false, ""},
+      {this->at("missing.jpg"), false, ""},
+      {this->at("a.jpg/"), true, ""},
+      {"", true, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(this->files().listFirst(c.pattern, c.include_folders), c.first) << c.pattern;
+    if (!c.first.empty()) {
+      EXPECT_EQ(this->files().listNext(), "") << c.pattern;
+    }
+    EXPECT_EQ(this->files().listNext(), std::nullopt) << c.pattern;
+  }
+}
+
+TYPED_TEST(FileServicesContractTest, AttributesOfListedEntries) {
+  this->makeSampleTree();
+  // Asked while the listing runs, as the walk asks.
+  for (std::string name = this->files().listFirst(this->folder(), true); !name.empty();
+       name = this->files().listNext().value_or("")) {
+    const auto word = this->files().attributes(this->folder() + name);
+    ASSERT_TRUE(word.has_value()) << name;
+    const bool folder = name == "." || name == ".." || name == "Sub";
+    EXPECT_EQ((*word & kFolderAttribute) != 0, folder) << name;
+    EXPECT_EQ(this->files().length(this->folder() + name).has_value(), !folder) << name;
+  }
+}
+
+TYPED_TEST(FileServicesContractTest, AttributesAndLength) {
+  this->makeSampleTree();
+  EXPECT_EQ(this->files().attributes(this->at("Sub")).value_or(0) & kFolderAttribute,
+            kFolderAttribute);
+  EXPECT_EQ(this->files().attributes(this->at("a.jpg")).value_or(kFolderAttribute) &
+                kFolderAttribute,
+            0u);
+  EXPECT_EQ(this->files().attributes(this->at("missing")), std::nullopt);
+  EXPECT_EQ(this->files().attributes(this->at("a.jpg/x")), std::nullopt);
+  EXPECT_EQ(this->files().length(this->at("a.jpg")), 5);
+  EXPECT_EQ(this->files().length(this->at("b.gif")), 0);
+  EXPECT_EQ(this->files().length(this->at("Sub")), std::nullopt);
+  EXPECT_EQ(this->files().length(this->at("missing")), std::nullopt);
+}
+
+TYPED_TEST(FileServicesContractTest, LengthBeyondTwoGibibytes) {
+  const std::int64_t length = (std::int64_t{5} << 30) + 7;
+  this->backend_.makeFileOfLength(this->at("big.jpg"), length);
+  EXPECT_EQ(this->files().length(this->at("big.jpg")), length);
+  EXPECT_TRUE(this->files().canOpenForReading(this->at("big.jpg")));
+}
+
+TYPED_TEST(FileServicesContractTest, CanOpenForReading) {
+  this->makeSampleTree();
+  EXPECT_TRUE(this->files().canOpenForReading(this->at("a.jpg")));
+  EXPECT_TRUE(this->files().canOpenForReading(this->at("b.gif")));
+  EXPECT_FALSE(this->files().canOpenForReading(this->at("Sub")));
+  EXPECT_FALSE(this->files().canOpenForReading(this->at("Sub/")));
+  EXPECT_FALSE(this->files().canOpenForReading(this->at("missing.jpg")));
+  EXPECT_FALSE(this->files().canOpenForReading(""));
+}
+
+// Paths no file has: every operation fails and none crashes.
+TYPED_TEST(FileServicesContractTest, HostilePathsFail) {
+  this->makeSampleTree();
+  const std::vector<std::string> paths = {
+      "",
+      std::string(5000, 'a'),
+      this->folder() + std::string(300, 'n') + ".jpg",
+      this->folder() + "\xFF\xFE.jpg",
+      this->at("a.jpg") + std::string(1, '\0') + "x",
+      std::string("\0", 1),
+  };
+  FileServices& files = this->files();
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(testing::PrintToString(path.substr(0, 40)));
+    EXPECT_EQ(files.listFirst(path, true), "");
+    if (!path.empty()) {
+      EXPECT_EQ(files.listFirst(path + "/", true), "");
+    }
+    EXPECT_EQ(files.attributes(path), std::nullopt);
+    EXPECT_EQ(files.length(path), std::nullopt);
+    EXPECT_FALSE(files.canOpenForReading(path));
+    EXPECT_FALSE(files.copyFile(path, this->at("copy.jpg")));
+    EXPECT_FALSE(files.deleteFile(path));
+    EXPECT_EQ(files.readWholeFile(path, 1 << 20), std::nullopt);
+    if (path.find('\0') != std::string::npos || path.size() > 4096) {
+      EXPECT_FALSE(files.copyFile(this->at("a.jpg"), path));
+      EXPECT_FALSE(files.openRecordFile(1, path, 255));
+      EXPECT_FALSE(files.writeWholeFile(path, "x"));
+    }
+  }
+  // The NUL path must not have reached a.jpg.
+  EXPECT_EQ(this->backend_.contentOf(this->at("a.jpg")), "12345");
+}
+
+// --- Copy and delete -----------------------------------------------------------
+
+TYPED_TEST(FileServicesContractTest, CopyCreatesAndReplaces) {
+  this->makeSampleTree();
+  this->backend_.makeFolder(this->at("Out"));
+  ASSERT_TRUE(this->files().copyFile(this->at("a.jpg"), this->at("Out/a.jpg")));
+  EXPECT_EQ(this->backend_.contentOf(this->at("Out/a.jpg")), "12345");
+  this->backend_.makeFile(this->at("Out/old.jpg"), "a much longer old content");
+  ASSERT_TRUE(this->files().copyFile(this->at("a.jpg"), this->at("Out/old.jpg")));
+  EXPECT_EQ(this->backend_.contentOf(this->at("Out/old.jpg")), "12345");
+  EXPECT_EQ(this->backend_.contentOf(this->at("a.jpg")), "12345");
+}
+
+TYPED_TEST(FileServicesContractTest, RefusedCopiesLeaveBothFilesIntact) {
+  this->makeSampleTree();
+  this->backend_.makeFile(this->at("locked.jpg"), "locked");
+  this->backend_.makeReadOnly(this->at("locked.jpg"));
+  const struct {
+    const char* label;
+    std::string source;
+    std::string target;
+  } cases[] = {
+      {"same path", this->at("a.jpg"), this->at("a.jpg")},
+      {"same file, other spelling", this->at("a.jpg"), this->folder() + "./Sub/../a.jpg"},
+      {"same file, doubled separator", this->at("a.jpg"), this->folder() + "/a.jpg"},
+      {"read-only target", this->at("a.jpg"), this->at("locked.jpg")},
+      {"missing target folder", this->at("a.jpg"), this->at("Nowhere/a.jpg")},
+      {"target is a folder", this->at("a.jpg"), this->at("Sub")},
+      {"missing source", this->at("missing.jpg"), this->at("Sub/m.jpg")},
+      {"source is a folder", this->at("Sub"), this->at("Sub2")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(this->files().copyFile(c.source, c.target)) << c.label;
+  }
+  EXPECT_EQ(this->backend_.contentOf(this->at("a.jpg")), "12345");
+  EXPECT_EQ(this->backend_.contentOf(this->at("locked.jpg")), "locked");
+  EXPECT_FALSE(this->files().canOpenForReading(this->at("Nowhere/a.jpg")));
+  EXPECT_FALSE(this->files().canOpenForReading(this->at("Sub/m.jpg")));
+  EXPECT_FALSE(this->files().attributes(this->at("Sub2")).has_value());
+  // Nothing left behind by the refused copies.
+  EXPECT_EQ(sorted(listAll(this->files(), this->folder(), true)),
+            (Names{".", "..", "Sub", "a.jpg", "b.gif", "locked.jpg"}));
+}
+
+TYPED_TEST(FileServicesContractTest, DeleteRemovesFilesOnly) {
+  this->makeSampleTree();
+  EXPECT_TRUE(this->files().deleteFile(this->at("a.jpg")));
+  EXPECT_FALSE(this->files().canOpenForReading(this->at("a.jpg")));
+  EXPECT_FALSE(this->files().deleteFile(this->at("a.jpg")));
+  EXPECT_FALSE(this->files().deleteFile(this->at("Sub")));
+  EXPECT_TRUE(this->files().attributes(this->at("Sub")).has_value());
+}
+
+// --- Record files ----------------------------------------------------------------
+
+TYPED_TEST(FileServicesContractTest, RecordsLieAtTheirPlaces) {
+  FileServices& files = this->files();
+  const std::string path = this->at("list.pth");
+  const std::string one(255, '1'), three(255, '3');
+  ASSERT_TRUE(files.openRecordFile(1, path, 255));
+  EXPECT_EQ(files.openFileLength(1), 0);
+  ASSERT_TRUE(files.writeRecord(1, 1, one));
+  ASSERT_TRUE(files.writeRecord(1, 3, three));
+  EXPECT_EQ(files.openFileLength(1), 3 * 255);
+  EXPECT_EQ(files.readRecord(1, 1), one);
+  EXPECT_EQ(files.readRecord(1, 2), std::string(255, '\0'));
+  EXPECT_EQ(files.readRecord(1, 3), three);
+  EXPECT_EQ(files.readRecord(1, 4), std::nullopt);
+  EXPECT_EQ(files.readRecord(1, 0), std::nullopt);
+  EXPECT_FALSE(files.writeRecord(1, 0, one));
+  EXPECT_FALSE(files.writeRecord(1, 2, "short"));
+  EXPECT_FALSE(files.writeRecord(2, 1, one)) << "number not open";
+  EXPECT_EQ(files.readRecord(2, 1), std::nullopt);
+  EXPECT_FALSE(files.openRecordFile(1, this->at("other.pth"), 255)) << "number in use";
+  files.closeAll();
+  EXPECT_EQ(files.readRecord(1, 1), std::nullopt);
+  EXPECT_EQ(files.openFileLength(1), std::nullopt);
+
+  auto content = this->backend_.contentOf(path);
+  ASSERT_TRUE(content.has_value());
+  EXPECT_EQ(content->size(), 765u);
+  EXPECT_EQ(content->substr(510), three);
+
+  // Reopening keeps the records.
+  ASSERT_TRUE(files.openRecordFile(1, path, 255));
+  EXPECT_EQ(files.openFileLength(1), 765);
+  EXPECT_EQ(files.readRecord(1, 3), three);
+  files.closeAll();
+}
+
+TYPED_TEST(FileServicesContractTest, TrailingPartialRecordIsNotARecord) {
+  this->backend_.makeFile(this->at("list.pth"), std::string(255 + 100, 'x'));
+  ASSERT_TRUE(this->files().openRecordFile(1, this->at("list.pth"), 255));
+  EXPECT_EQ(this->files().openFileLength(1), 355);
+  EXPECT_TRUE(this->files().readRecord(1, 1).has_value());
+  EXPECT_EQ(this->files().readRecord(1, 2), std::nullopt);
+  this->files().closeAll();
+}
+
+TYPED_TEST(FileServicesContractTest, RecordFileRefusals) {
+  this->makeSampleTree();
+  this->backend_.makeFile(this->at("locked.pth"), "x");
+  this->backend_.makeReadOnly(this->at("locked.pth"));
+  FileServices& files = this->files();
+  EXPECT_FALSE(files.openRecordFile(1, this->at("Sub"), 255));
+  EXPECT_FALSE(files.openRecordFile(1, this->at("Nowhere/list.pth"), 255));
+  EXPECT_FALSE(files.openRecordFile(1, this->at("locked.pth"), 255));
+  EXPECT_FALSE(files.openRecordFile(0, this->at("list.pth"), 255));
+  EXPECT_FALSE(files.openRecordFile(1, this->at("list.pth"), 0));
+  EXPECT_FALSE(files.canOpenForReading(this->at("list.pth")));
+  EXPECT_TRUE(files.openRecordFile(7, this->at("list.pth"), 255)) << "numbers are free again";
+  files.closeAll();
+}
+
+TYPED_TEST(FileServicesContractTest, OpenRecordFileOutlivesDeletion) {
+  FileServices& files = this->files();
+  ASSERT_TRUE(files.openRecordFile(1, this->at("list.pth"), 4));
+  ASSERT_TRUE(files.writeRecord(1, 1, "abcd"));
+  ASSERT_TRUE(files.deleteFile(this->at("list.pth")));
+  EXPECT_TRUE(files.writeRecord(1, 2, "efgh"));
+  EXPECT_EQ(files.readRecord(1, 2), "efgh");
+  EXPECT_FALSE(files.canOpenForReading(this->at("list.pth")));
+  files.closeAll();
+}
+
+// --- Whole files -----------------------------------------------------------------
+
+TYPED_TEST(FileServicesContractTest, WholeFiles) {
+  FileServices& files = this->files();
+  const std::string path = this->at("Rindova.ini");
+  EXPECT_EQ(files.readWholeFile(path, 100), std::nullopt);
+  ASSERT_TRUE(files.writeWholeFile(path, "[Section]\r\nA=1\r\n"));
+  EXPECT_EQ(files.readWholeFile(path, 100), "[Section]\r\nA=1\r\n");
+  EXPECT_EQ(files.readWholeFile(path, 16), "[Section]\r\nA=1\r\n");
+  EXPECT_EQ(files.readWholeFile(path, 15), std::nullopt) << "over the limit";
+  ASSERT_TRUE(files.writeWholeFile(path, "x"));
+  EXPECT_EQ(files.readWholeFile(path, 100), "x");
+  ASSERT_TRUE(files.writeWholeFile(path, ""));
+  EXPECT_EQ(files.readWholeFile(path, 100), "");
+  EXPECT_FALSE(files.writeWholeFile(this->at("Nowhere/Rindova.ini"), "x"));
+  this->backend_.makeFolder(this->at("Sub"));
+  EXPECT_FALSE(files.writeWholeFile(this->at("Sub"), "x"));
+  EXPECT_EQ(files.readWholeFile(this->at("Sub"), 100), std::nullopt);
+  this->backend_.makeReadOnly(path);
+  EXPECT_FALSE(files.writeWholeFile(path, "y"));
+  EXPECT_EQ(files.readWholeFile(path, 100), "");
+  // No temporary file stays behind.
+  EXPECT_EQ(sorted(listAll(files, this->folder(), false)), (Names{"Rindova.ini"}));
+}
+
+// --- Only the real file system -------------------------------------------------------
+
+class PosixFileServicesTest : public FileServicesContractTest<PosixBackend> {
+ protected:
+  std::string path(const std::string& name) const { return at(name); }
+  PosixFileServices& posix() { return backend_.posix(); }
+};
+
+TEST_F(PosixFileServicesTest, SpecialEntriesAreNeverListedNorOpened) {
+  makeSampleTree();
+  ASSERT_EQ(::mkfifo(path("x.jpg").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("a.jpg", path("link.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink("Sub", path("linkdir").c_str()), 0);
+  ASSERT_EQ(::symlink("gone.jpg", path("dangling.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink("loop2.jpg", path("loop1.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink("loop1.jpg", path("loop2.jpg").c_str()), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = path("s.jpg");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  EXPECT_EQ(sorted(listAll(files(), folder(), true)),
+            (Names{".", "..", "Sub", "a.jpg", "b.gif", "link.jpg"}));
+  for (const char* name : {"x.jpg", "s.jpg", "dangling.jpg", "loop1.jpg", "linkdir"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files().listFirst(path(name), true), "");
+    EXPECT_FALSE(files().canOpenForReading(path(name)));
+    EXPECT_EQ(files().length(path(name)), std::nullopt);
+    EXPECT_FALSE(files().copyFile(path(name), path("copy.jpg")));
+    EXPECT_EQ(files().readWholeFile(path(name), 1000), std::nullopt);
+    // A dangling link is opened by creating the file it names.
+    if (std::string(name) != "dangling.jpg") {
+      EXPECT_FALSE(files().openRecordFile(1, path(name), 255));
+    }
+    // The entry itself resolves, and is no folder.
+    EXPECT_EQ(files().attributes(path(name)), 0u);
+  }
+  EXPECT_FALSE(files().copyFile(path("a.jpg"), path("x.jpg"))) << "never writes into a FIFO";
+  EXPECT_EQ(files().listFirst(path("link.jpg"), false), "link.jpg");
+  EXPECT_EQ(files().length(path("link.jpg")), 5);
+  EXPECT_TRUE(files().canOpenForReading(path("link.jpg")));
+  ::close(sock);
+}
+
+TEST_F(PosixFileServicesTest, UnreadableFolderListsEmpty) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  makeSampleTree();
+  ASSERT_EQ(::chmod(path("Sub").c_str(), 0), 0);
+  EXPECT_EQ(files().listFirst(path("Sub/"), true), "");
+  EXPECT_EQ(files().listNext(), std::nullopt);
+}
+
+TEST_F(PosixFileServicesTest, NamesThatAreNotUtf8AreCarriedAsBytes) {
+  const std::string name = "\xFF\xFE\x8E\xCA.jpg";
+  backend_.makeFile(path(name), "abc");
+  EXPECT_EQ(listAll(files(), folder(), false), (Names{name}));
+  EXPECT_EQ(files().attributes(path(name)), 0u);
+  EXPECT_EQ(files().length(path(name)), 3);
+  EXPECT_TRUE(files().copyFile(path(name), path(name + "2")));
+  EXPECT_EQ(backend_.contentOf(path(name + "2")), "abc");
+}
+
+TEST_F(PosixFileServicesTest, CopyRefusesTheSameFileThroughLinks) {
+  makeSampleTree();
+  ASSERT_EQ(::link(path("a.jpg").c_str(), path("hard.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink(path("a.jpg").c_str(), path("soft.jpg").c_str()), 0);
+  EXPECT_FALSE(files().copyFile(path("a.jpg"), path("hard.jpg")));
+  EXPECT_FALSE(files().copyFile(path("a.jpg"), path("soft.jpg")));
+  EXPECT_FALSE(files().copyFile(path("soft.jpg"), path("a.jpg")));
+  EXPECT_EQ(backend_.contentOf(path("a.jpg")), "12345");
+}
+
+TEST_F(PosixFileServicesTest, ReplacementsKeepPermissionsAndLinks) {
+  makeSampleTree();
+  backend_.makeFile(path("target.jpg"), "old");
+  ASSERT_EQ(::chmod(path("target.jpg").c_str(), 0640), 0);
+  ASSERT_TRUE(files().copyFile(path("a.jpg"), path("target.jpg")));
+  struct stat st;
+  ASSERT_EQ(::stat(path("target.jpg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  backend_.makeFile(path("real.ini"), "old");
+  ASSERT_EQ(::chmod(path("real.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("real.ini", path("Rindova.ini").c_str()), 0);
+  ASSERT_TRUE(files().writeWholeFile(path("Rindova.ini"), "new"));
+  EXPECT_EQ(backend_.contentOf(path("real.ini")), "new");
+  struct stat link;
+  ASSERT_EQ(::lstat(path("Rindova.ini").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  ASSERT_EQ(::stat(path("real.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A killed program keeps every record written: nothing waits in the
+// process for a later flush.
+TEST_F(PosixFileServicesTest, RecordsReachTheFileAtOnce) {
+  ASSERT_TRUE(files().openRecordFile(1, path("list.pth"), 255));
+  ASSERT_TRUE(files().writeRecord(1, 1, std::string(255, 'a')));
+  ASSERT_TRUE(files().writeRecord(1, 2, std::string(255, 'b')));
+  EXPECT_EQ(backend_.contentOf(path("list.pth")),
+            std::string(255, 'a') + std::string(255, 'b'));
+  files().closeAll();
+}
+
+TEST_F(PosixFileServicesTest, ExecutableFolderHoldsThisProgram) {
+  const std::string folder = PosixFileServices::executableFolder();
+  EXPECT_EQ(folder, std::filesystem::canonical("/proc/self/exe").parent_path().string());
+  EXPECT_EQ(PosixFileServices("/opt/r").applicationFolder(), "/opt/r");
+}
+
+// --- Only the in-memory file system ---------------------------------------------------
+
+class MemoryFileServicesTest : public FileServicesContractTest<MemoryBackend> {
+ protected:
+  MemoryFileServices& memory() { return backend_.memory(); }
+};
+
+TEST_F(MemoryFileServicesTest, ListsInTheOrderTheTestChooses) {
+  memory().addFile(at("b.jpg"), "");
+  memory().addFolder(at("Sub"));
+  memory().addFile(at("a.jpg"), "");
+  EXPECT_EQ(listAll(files(), folder(), true), (Names{".", "..", "b.jpg", "Sub", "a.jpg"}));
+  memory().setListingOrder(backend_.root(), {"a.jpg", ".", "Sub", "missing", ".."});
+  EXPECT_EQ(listAll(files(), folder(), true), (Names{"a.jpg", ".", "Sub", "..", "b.jpg"}));
+}
+
+TEST_F(MemoryFileServicesTest, RemovalDuringAWalk) {
+  memory().addFile(at("Sub/a.jpg"), "a");
+  memory().addFile(at("Sub/b.jpg"), "b");
+  memory().addFile(at("Sub/Deep/c.jpg"), "c");
+  memory().addFile(at("z.jpg"), "z");
+  EXPECT_EQ(files().listFirst(at("Sub/"), false), "a.jpg");
+  ASSERT_TRUE(memory().remove(at("Sub")));
+  // The listing in hand goes on; its entries are gone.
+  EXPECT_EQ(files().listNext(), "b.jpg");
+  EXPECT_EQ(files().attributes(at("Sub/b.jpg")), std::nullopt);
+  EXPECT_FALSE(memory().exists(at("Sub/Deep/c.jpg")));
+  EXPECT_EQ(listAll(files(), folder(), true), (Names{".", "..", "z.jpg"}));
+  EXPECT_FALSE(memory().remove(at("Sub")));
+}
+
+TEST_F(MemoryFileServicesTest, SpecialEntriesAreNeverListedNorOpened) {
+  memory().addSpecial(at("x.jpg"));
+  memory().addFile(at("a.jpg"), "a");
+  EXPECT_EQ(listAll(files(), folder(), true), (Names{".", "..", "a.jpg"}));
+  EXPECT_EQ(files().listFirst(at("x.jpg"), true), "");
+  EXPECT_FALSE(files().canOpenForReading(at("x.jpg")));
+  EXPECT_EQ(files().attributes(at("x.jpg")), 0u);
+  EXPECT_FALSE(files().copyFile(at("x.jpg"), at("y.jpg")));
+  EXPECT_FALSE(files().copyFile(at("a.jpg"), at("x.jpg")));
+  EXPECT_FALSE(files().openRecordFile(1, at("x.jpg"), 255));
+}
+
+// --- Faults ------------------------------------------------------------------------------
+
+TEST(FaultyFileServicesTest, FailsTheChosenCalls) {
+  MemoryFileServices memory;
+  FaultyFileServices files(memory);
+  ASSERT_TRUE(files.openRecordFile(1, "/app/list.pth", 2));
+  files.failWriteRecordCall(3);
+  EXPECT_TRUE(files.writeRecord(1, 1, "aa"));
+  EXPECT_TRUE(files.writeRecord(1, 2, "bb"));
+  EXPECT_FALSE(files.writeRecord(1, 3, "cc"));
+  EXPECT_TRUE(files.writeRecord(1, 4, "dd"));
+  EXPECT_EQ(memory.content("/app/list.pth"), std::string("aabb\0\0dd", 8));
+  EXPECT_EQ(files.writeRecordCalls(), 4);
+
+  files.setDiskFull(true);
+  EXPECT_FALSE(files.writeRecord(1, 5, "ee"));
+  EXPECT_FALSE(files.writeWholeFile("/app/Rindova.ini", "x"));
+  EXPECT_FALSE(files.copyFile("/app/list.pth", "/app/copy.pth"));
+  EXPECT_FALSE(memory.exists("/app/Rindova.ini"));
+  files.setDiskFull(false);
+  EXPECT_TRUE(files.writeWholeFile("/app/Rindova.ini", "x"));
+
+  files.failAttributesCall(2);
+  files.failLengthCall(1);
+  EXPECT_TRUE(files.attributes("/app").has_value());
+  EXPECT_FALSE(files.attributes("/app").has_value());
+  EXPECT_TRUE(files.attributes("/app").has_value());
+  EXPECT_FALSE(files.length("/app/Rindova.ini").has_value());
+  EXPECT_EQ(files.length("/app/Rindova.ini"), 1);
+}
+
+}  // namespace
+}  // namespace rindova

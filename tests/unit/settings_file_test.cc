@@ -1,0 +1,144 @@
+#include "shell/settings_file.h"
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/fake/memory_file_services.h"
+#include "platform/file_services.h"
+#include "platform/posix/posix_file_services.h"
+
+namespace rindova {
+namespace {
+
+// The keys a first scan writes (only JPG ticked, size box unticked), then
+// the destination pick.
+void writeFirstScanAndPick(FileServices& files, const std::string& file) {
+  const char* keys[][2] = {{"PIC0", "0"}, {"PIC1", "1"}, {"PIC2", "0"},
+                           {"PIC3", "0"}, {"PIC4", "0"}, {"Path", "/home/u/Photos"},
+                           {"Size", "0"}, {"From", "0"}, {"To", "0"}};
+  for (const auto& [key, value] : keys) WriteIni(files, "Section", key, value, file);
+  WriteIni(files, "Section", "CopyF", "/tmp/Out", file);
+}
+
+const char kFirstScanFile[] =
+    "[Section]\r\nPIC0=0\r\nPIC1=1\r\nPIC2=0\r\nPIC3=0\r\nPIC4=0\r\n"
+    "Path=/home/u/Photos\r\nSize=0\r\nFrom=0\r\nTo=0\r\nCopyF=/tmp/Out\r\n";
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  MemoryFileServices files_{"/app"};
+  const std::string file_ = settingsFilePath(files_);
+};
+
+TEST_F(SettingsFileTest, FirstScanWritesTheExactFile) {
+  EXPECT_EQ(file_, "/app/Rindova.ini");
+  writeFirstScanAndPick(files_, file_);
+  EXPECT_EQ(files_.content(file_), kFirstScanFile);
+  EXPECT_EQ(ReadIni(files_, "Section", "PIC1", file_), "1");
+  EXPECT_EQ(ReadIni(files_, "Section", "Path", file_), "/home/u/Photos");
+  EXPECT_EQ(ReadIni(files_, "Section", "CopyF", file_), "/tmp/Out");
+}
+
+TEST_F(SettingsFileTest, SameFileOnARealDisk) {
+  std::string folder = (std::filesystem::temp_directory_path() / "rindova-ini-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  {
+    PosixFileServices posix(folder);
+    const std::string file = settingsFilePath(posix);
+    writeFirstScanAndPick(posix, file);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kFirstScanFile);
+    EXPECT_EQ(ReadIni(posix, "Section", "To", file), "0");
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(SettingsFileTest, AbsentFileReadsEmptyAndStaysAbsent) {
+  for (const char* key : {"PIC0", "Path", "CopyF", "Size", "From", "To"}) {
+    EXPECT_EQ(ReadIni(files_, "Section", key, file_), "") << key;
+  }
+  EXPECT_FALSE(files_.exists(file_));
+}
+
+TEST_F(SettingsFileTest, ProgramInTheRootFolder) {
+  MemoryFileServices root("/");
+  const std::string file = settingsFilePath(root);
+  EXPECT_EQ(file, "//Rindova.ini");
+  WriteIni(root, "Section", "Path", "/x", file);
+  EXPECT_EQ(root.content("/Rindova.ini"), "[Section]\r\nPath=/x\r\n");
+  EXPECT_EQ(ReadIni(root, "Section", "Path", file), "/x");
+}
+
+TEST_F(SettingsFileTest, TextIsStoredInCodePage932) {
+  const struct {
+    const char* label;
+    std::string value;
+    std::string stored;
+    std::string read_back;
+  } cases[] = {
+      {"kanji folder", "/home/u/写真", "/home/u/\x8E\xCA\x90\x5E", "/home/u/写真"},
+      {"half-width kana", "/ｽｷｬﾝ", "/\xBD\xB7\xAC\xDD", "/ｽｷｬﾝ"},
+      {"outside the code page", "/café", "/caf?", "/caf?"},
+      {"not UTF-8", "/a\xFF", "/a?", "/a?"},
+      {"ends at NUL", std::string("/a\0b", 4), "/a", "/a"},
+  };
+  for (const auto& c : cases) {
+    WriteIni(files_, "Section", "Path", c.value, file_);
+    EXPECT_EQ(files_.content(file_), "[Section]\r\nPath=" + c.stored + "\r\n") << c.label;
+    EXPECT_EQ(ReadIni(files_, "Section", "Path", file_), c.read_back) << c.label;
+  }
+}
+
+TEST_F(SettingsFileTest, ValueComesBackCutTo255Bytes) {
+  std::string kanji127;
+  for (int i = 0; i < 127; ++i) kanji127 += "写";  // 254 bytes stored
+  const struct {
+    const char* label;
+    std::string value;
+    std::string read_back;
+  } cases[] = {
+      {"300 ASCII bytes", std::string(300, 'p'), std::string(255, 'p')},
+      {"exactly 255 bytes", kanji127 + "a", kanji127 + "a"},
+      {"a double-byte character at bytes 255 and 256", "a" + kanji127 + "写", "a" + kanji127},
+      {"never half a character", "ab" + kanji127, "ab" + kanji127.substr(0, 126 * 3)},
+  };
+  for (const auto& c : cases) {
+    WriteIni(files_, "Section", "Path", c.value, file_);
+    EXPECT_EQ(ReadIni(files_, "Section", "Path", file_), c.read_back) << c.label;
+  }
+}
+
+TEST_F(SettingsFileTest, NamesAreCutTo127Bytes) {
+  WriteIni(files_, std::string(200, 'S'), std::string(200, 'K'), "v", file_);
+  EXPECT_EQ(files_.content(file_),
+            "[" + std::string(127, 'S') + "]\r\n" + std::string(127, 'K') + "=v\r\n");
+  EXPECT_EQ(ReadIni(files_, std::string(127, 'S'), std::string(127, 'K'), file_), "v");
+  WriteIni(files_, "Section", std::string("Path\0junk", 9), "w", file_);
+  EXPECT_EQ(ReadIni(files_, "Section", "Path", file_), "w");
+}
+
+TEST_F(SettingsFileTest, FilePathIsALinuxPath) {
+  const std::string file = "/app/写真\xFF/Rindova.ini";
+  files_.addFolder("/app/写真\xFF");
+  WriteIni(files_, "Section", "Path", "/x", file);
+  EXPECT_TRUE(files_.exists(file));
+  EXPECT_EQ(ReadIni(files_, "Section", "Path", file), "/x");
+}
+
+TEST_F(SettingsFileTest, RefusedWriteGoesUnnoticed) {
+  WriteIni(files_, "Section", "Path", "/x", file_);
+  files_.setReadOnly(file_);
+  WriteIni(files_, "Section", "Path", "/y", file_);
+  EXPECT_EQ(ReadIni(files_, "Section", "Path", file_), "/x");
+  WriteIni(files_, "Section", "Path", "/y", "/missing/Rindova.ini");
+  EXPECT_FALSE(files_.exists("/missing/Rindova.ini"));
+}
+
+}  // namespace
+}  // namespace rindova
