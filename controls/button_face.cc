@@ -1,0 +1,84 @@
+#include "controls/button_face.h"
+
+#include <algorithm>
+
+namespace rindova {
+namespace {
+
+constexpr int kMaxTwips = 32767;
+
+int floorDiv(long long value, int divisor) {
+  long long q = value / divisor;
+  if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --q;
+  return static_cast<int>(q);
+}
+
+Rect toPixels(const TwipsBox& box, int twips_per_pixel) {
+  return {floorDiv(box.x, twips_per_pixel), floorDiv(box.y, twips_per_pixel),
+          floorDiv(static_cast<long long>(box.x) + box.width, twips_per_pixel),
+          floorDiv(static_cast<long long>(box.y) + box.height, twips_per_pixel)};
+}
+
+}  // namespace
+
+std::array<FaceSlice, 8> FaceSlices(Size face_twips) {
+  const int w = std::clamp(face_twips.width, 0, kMaxTwips);
+  const int h = std::clamp(face_twips.height, 0, kMaxTwips);
+  constexpr int b = kFaceBorderTwips;
+  constexpr int pw = kStatePictureWidthTwips;
+  constexpr int ph = kStatePictureHeightTwips;
+  constexpr int edge_x = pw - 2 * b;  // 840
+  constexpr int edge_y = ph - 2 * b;  // 255
+  return {{
+      {{1, 1, b, b}, {0, 0, b, b}},
+      {{b, 1, w - 2 * b, b}, {b, 1, edge_x, b}},
+      {{w - b, 1, b, b}, {pw - b, 1, b, b}},
+      {{w - b, b, b, h - 2 * b}, {pw - b, b, b, edge_y}},
+      {{w - b, h - b, b, b}, {pw - b, ph - b, b, b}},
+      {{b, h - b, w - 2 * b, b}, {b, ph - b, edge_x, b}},
+      {{1, h - b, b, b}, {0, ph - b, b, b}},
+      {{1, b, b, h - 2 * b}, {1, b, b, edge_y}},
+  }};
+}
+
+CaptionPlacement CaptionPlacementFor(Size face_twips) {
+  const int w = std::clamp(face_twips.width, 0, kMaxTwips);
+  const int h = std::clamp(face_twips.height, 0, kMaxTwips);
+  CaptionPlacement placement;
+  placement.left = 0;
+  placement.width = w;
+  placement.height = kCaptionHeightTwips;
+  placement.top = (static_cast<float>(h) - static_cast<float>(kCaptionHeightTwips) - 20.0f) / 2.0f;
+  return placement;
+}
+
+bool GradientFlippedFor(std::uint8_t button_state, bool previous) {
+  switch (button_state) {
+    case 1: return false;
+    case 2: return true;
+    case 3: return false;
+    default: return previous;
+  }
+}
+
+void FillGradient(RasterSurface& surface, bool gradient_flipped) {
+  const Colour top = gradient_flipped ? kGradientShade : kGradientLight;
+  const Colour bottom = gradient_flipped ? kGradientLight : kGradientShade;
+  const Size size = surface.size();
+  surface.fillVerticalGradient({0, 0, size.width - 1, size.height - 1}, top, bottom);
+}
+
+CaptionPlacement DrawFace(RasterSurface& surface, Size face_twips, const Picture* picture,
+                          bool gradient_flipped, int twips_per_pixel) {
+  if (twips_per_pixel <= 0) twips_per_pixel = kTwipsPerPixel;
+  const auto slices = FaceSlices(face_twips);
+  surface.clear(kButtonBackground);
+  FillGradient(surface, gradient_flipped);
+  if (picture != nullptr)
+    for (const FaceSlice& slice : slices)
+      surface.drawPicture(*picture, toPixels(slice.source, twips_per_pixel),
+                          toPixels(slice.face, twips_per_pixel));
+  return CaptionPlacementFor(face_twips);
+}
+
+}  // namespace rindova

@@ -1,0 +1,295 @@
+#include "controls/skinned_button.h"
+
+#include <optional>
+
+#include "controls/button_face.h"
+
+namespace rindova {
+
+enum class ButtonTrigger : std::uint8_t {
+  PointerMove,    // the pointer moves over the face or the caption
+  HoverOutside,   // the hover check finds the pointer elsewhere (LeaveHover)
+  FocusGained,
+  FocusLost,
+  LeftPress,
+  LeftRelease,
+  OtherPress,     // right or middle button
+};
+
+namespace {
+
+using Trigger = ButtonTrigger;
+
+constexpr std::uint8_t states(std::initializer_list<int> list) {
+  std::uint8_t mask = 0;
+  for (int s : list) mask = static_cast<std::uint8_t>(mask | (1u << s));
+  return mask;
+}
+constexpr std::uint8_t kAnyState = 0xFF;
+constexpr int kUnchanged = -1;
+
+enum class HeldGuard : std::uint8_t { Any, MustBeFalse };
+enum class HeldEffect : std::uint8_t { Keep, Set, Clear };
+
+struct Transition {
+  Trigger trigger;
+  std::uint8_t from;  // bit n: state n
+  HeldGuard guard;
+  int to;             // kUnchanged keeps the state
+  std::optional<ButtonFace> paint;
+  HeldEffect held;
+};
+
+// The state machine.  Every row needs the Enabled flag true: a disabled button
+// ignores these notifications.  The first row matching (trigger, state, guard)
+// applies; Initialize and ShowEnabled (resize, Enabled read or set) stand
+// outside the table since they hold for any state and flag.
+constexpr Transition kTransitions[] = {
+    {Trigger::PointerMove, states({1}), HeldGuard::Any, 2, ButtonFace::HighLight, HeldEffect::Keep},
+    {Trigger::PointerMove, states({3}), HeldGuard::MustBeFalse, 4, ButtonFace::HighLightSelect,
+     HeldEffect::Keep},
+    {Trigger::HoverOutside, states({2}), HeldGuard::Any, 1, ButtonFace::Normal, HeldEffect::Keep},
+    {Trigger::HoverOutside, states({4}), HeldGuard::Any, 3, ButtonFace::Selected, HeldEffect::Keep},
+    {Trigger::FocusGained, states({2}), HeldGuard::Any, 4, ButtonFace::Pressed, HeldEffect::Keep},
+    {Trigger::FocusGained, states({0, 1, 3, 4}), HeldGuard::Any, 3, ButtonFace::Selected,
+     HeldEffect::Keep},
+    {Trigger::FocusLost, states({0, 2, 3, 4}), HeldGuard::Any, 1, ButtonFace::Normal,
+     HeldEffect::Keep},
+    {Trigger::FocusLost, states({1}), HeldGuard::Any, 1, std::nullopt, HeldEffect::Keep},
+    {Trigger::LeftPress, kAnyState, HeldGuard::Any, kUnchanged, ButtonFace::Pressed,
+     HeldEffect::Set},
+    // A release in state 2 shows Normal, not HighLight.
+    {Trigger::LeftRelease, states({2}), HeldGuard::Any, 2, ButtonFace::Normal, HeldEffect::Clear},
+    {Trigger::LeftRelease, states({4}), HeldGuard::Any, 4, ButtonFace::HighLightSelect,
+     HeldEffect::Clear},
+    {Trigger::LeftRelease, states({0, 1, 3}), HeldGuard::Any, kUnchanged, std::nullopt,
+     HeldEffect::Clear},
+    {Trigger::OtherPress, kAnyState, HeldGuard::Any, kUnchanged, std::nullopt, HeldEffect::Keep},
+};
+
+const Transition* findTransition(Trigger trigger, ButtonState state, bool held) {
+  for (const Transition& row : kTransitions) {
+    if (row.trigger != trigger) continue;
+    if (state > 7 || (row.from & (1u << state)) == 0) continue;
+    if (row.guard == HeldGuard::MustBeFalse && held) continue;
+    return &row;
+  }
+  return nullptr;
+}
+
+bool isPlainColour(Colour colour) { return (colour & 0xFF000000u) == 0; }
+
+}  // namespace
+
+std::string_view faceName(ButtonFace face) {
+  switch (face) {
+    case ButtonFace::Normal: return "Normal";
+    case ButtonFace::HighLight: return "HighLight";
+    case ButtonFace::HighLightSelect: return "HighLightSelect";
+    case ButtonFace::Selected: return "Selected";
+    case ButtonFace::Pressed: return "Pressed";
+    case ButtonFace::Disable: return "Disable";
+  }
+  return "Normal";
+}
+
+SkinnedButton::SkinnedButton(SkinnedButtonHost& host, FontSpec design_font)
+    : host_(host), font_(std::move(design_font)) {}
+
+void SkinnedButton::run(ButtonTrigger trigger) {
+  if (!enabled_) return;
+  const Transition* row = findTransition(trigger, state_, mouse_held_);
+  if (row == nullptr) return;
+  if (row->to != kUnchanged) state_ = static_cast<ButtonState>(row->to);
+  if (row->held == HeldEffect::Set) mouse_held_ = true;
+  if (row->held == HeldEffect::Clear) mouse_held_ = false;
+  if (row->paint) paint(*row->paint);
+}
+
+void SkinnedButton::paint(ButtonFace face) {
+  gradient_flipped_ = GradientFlippedFor(state_, gradient_flipped_);
+  host_.paintFace(face, gradient_flipped_);
+}
+
+void SkinnedButton::leaveHover() { run(Trigger::HoverOutside); }
+
+void SkinnedButton::showEnabled() {
+  if (!enabled_) {
+    paint(ButtonFace::Disable);
+    setCaptionEnabled(false);
+  } else {
+    paint(ButtonFace::Normal);
+    setCaptionEnabled(true);
+  }
+}
+
+void SkinnedButton::refreshNormal() {
+  if (!enabled_) return;
+  setCaptionEnabled(true);
+  if (first_run_ == 0) setCaptionColour(0);
+  paint(ButtonFace::Normal);
+}
+
+void SkinnedButton::setCaptionEnabled(bool enabled) {
+  if (caption_enabled_ == enabled) return;
+  caption_enabled_ = enabled;
+  host_.appearanceChanged();
+}
+
+void SkinnedButton::setCaptionColour(Colour colour) {
+  if (caption_colour_ == colour) return;
+  caption_colour_ = colour;
+  host_.appearanceChanged();
+}
+
+// --- Public members --------------------------------------------------------
+
+void SkinnedButton::initialize() {
+  state_ = 1;
+  polling_ = true;
+}
+
+void SkinnedButton::setVisible(std::uint8_t value) {
+  if (value == 0) {
+    if (opaque_) {
+      opaque_ = false;
+      host_.appearanceChanged();
+    }
+  } else {
+    if (!opaque_) {
+      opaque_ = true;
+      host_.appearanceChanged();
+    }
+    refreshNormal();
+  }
+  host_.propertyChanged("Visible");
+}
+
+std::uint8_t SkinnedButton::visible() {
+  if (!opaque_) return 0;
+  refreshNormal();
+  return 255;
+}
+
+void SkinnedButton::setFontColour(Colour colour) {
+  if (!isPlainColour(colour)) {
+    refreshNormal();
+    return;
+  }
+  setCaptionColour(colour);
+  refreshNormal();
+  host_.propertyChanged("FontColour");
+}
+
+Colour SkinnedButton::fontColour() {
+  const Colour colour = caption_colour_;
+  refreshNormal();
+  return colour;
+}
+
+bool SkinnedButton::enabled() {
+  if (first_run_ == 0) {
+    refreshNormal();
+    first_run_ = 1;
+    enabled_ = true;
+  }
+  const bool flag = enabled_;
+  showEnabled();
+  return flag;
+}
+
+void SkinnedButton::setEnabled(bool value) {
+  enabled_ = value;
+  host_.propertyChanged("Enabled");
+  showEnabled();
+}
+
+void SkinnedButton::setCaption(std::string_view caption) {
+  if (caption_ != caption) {
+    caption_ = std::string(caption);
+    host_.appearanceChanged();
+  }
+  host_.propertyChanged("Caption");
+}
+
+void SkinnedButton::setFont(const FontSpec& font) {
+  if (!(font_ == font)) {
+    font_ = font;
+    host_.appearanceChanged();
+  }
+  host_.propertyChanged("Font");
+}
+
+// --- Notifications ---------------------------------------------------------
+
+void SkinnedButton::resized() { showEnabled(); }
+
+void SkinnedButton::focusGained() { run(Trigger::FocusGained); }
+
+void SkinnedButton::focusLost() { run(Trigger::FocusLost); }
+
+void SkinnedButton::mouseMoved() {
+  // The state-1 row, then the state-3 row; the second cannot fire after the
+  // first, so one lookup is the same.
+  run(Trigger::PointerMove);
+}
+
+void SkinnedButton::mousePressed(MouseButton button) {
+  run(button == MouseButton::Left ? Trigger::LeftPress : Trigger::OtherPress);
+}
+
+void SkinnedButton::mouseReleased(MouseButton button) {
+  if (button == MouseButton::Left) run(Trigger::LeftRelease);
+  if (enabled_ && state_ != 3) host_.click();
+}
+
+void SkinnedButton::hoverTick(const std::function<PointerOver()>& locate) {
+  if (!polling_ || !enabled_ || (state_ != 2 && state_ != 4)) return;
+  const PointerOver where = locate ? locate() : PointerOver::HostForm;
+  if (where == PointerOver::HostForm) {
+    leaveHover();
+    return;
+  }
+  if (where != PointerOver::ThisControl) leaveHover();
+}
+
+// --- Persistence -----------------------------------------------------------
+
+void SkinnedButton::readProperties(const PropertyStore& store, const FontSpec& ambient_font) {
+  if (auto v = storedBoolean(store.read("Enabled", booleanText(true)))) enabled_ = *v;
+  {
+    std::string text = store.read("Caption", "Command1");
+    if (caption_ != text) {
+      caption_ = std::move(text);
+      host_.appearanceChanged();
+    }
+  }
+  if (auto v = storedFont(store.read("Font", fontText(ambient_font)))) {
+    if (!(font_ == *v)) {
+      font_ = *v;
+      host_.appearanceChanged();
+    }
+  }
+  if (auto v = storedByte(store.read("FirstRun", "1"))) first_run_ = *v;
+  if (auto v = storedColour(store.read("FontColour", "0")); v && isPlainColour(*v))
+    setCaptionColour(*v);
+  if (auto v = storedInt16(store.read("Visible", "1")); v && (*v == 0 || *v == 1)) {
+    if (opaque_ != (*v == 1)) {
+      opaque_ = *v == 1;
+      host_.appearanceChanged();
+    }
+  }
+  refreshNormal();
+}
+
+void SkinnedButton::writeProperties(PropertyStore& store, const FontSpec& ambient_font) {
+  store.write("Enabled", booleanText(enabled_), booleanText(true));
+  store.write("Caption", caption_, "Command");
+  store.write("FirstRun", wholeText(first_run_), "1");
+  store.write("Font", fontText(font_), fontText(ambient_font));
+  store.write("FontColour", wholeText(static_cast<std::int32_t>(caption_colour_)), "0");
+  store.write("Visible", opaque_ ? "1" : "0", "1");
+  refreshNormal();
+}
+
+}  // namespace rindova

@@ -1,0 +1,446 @@
+// The skinned push button's logic: the state machine with the Click rule as
+// one table of scripted rows, then persistence and first use.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/property_store.h"
+#include "controls/skinned_button.h"
+
+namespace rindova {
+namespace {
+
+class RecordingHost : public SkinnedButtonHost {
+ public:
+  void paintFace(ButtonFace face, bool gradient_flipped) override {
+    faces.push_back(std::string(faceName(face)) + (gradient_flipped ? "^" : ""));
+  }
+  void appearanceChanged() override { ++appearance_changes; }
+  void propertyChanged(std::string_view name) override { changed.emplace_back(name); }
+  void click() override {
+    ++clicks;
+    if (on_click) on_click();
+  }
+
+  // Faces painted since the last call, "^" marking a flipped gradient.
+  std::string takeFaces() {
+    std::string text;
+    for (const auto& face : faces) text += (text.empty() ? "" : " ") + face;
+    faces.clear();
+    return text;
+  }
+
+  std::vector<std::string> faces;
+  std::vector<std::string> changed;
+  int appearance_changes = 0;
+  int clicks = 0;
+  std::function<void()> on_click;
+};
+
+// One step of a script: a notification or a member call.
+enum Step {
+  ReadEnabled,  // the Enabled getter
+  Init,
+  Move,         // over the face or the caption
+  TickForm,     // hover tick, pointer over the host form
+  TickThis,     // ... over this control
+  TickOther,    // ... over something else
+  FocusIn,
+  FocusOut,
+  PressL,
+  ReleaseL,
+  PressR,
+  ReleaseR,
+  PressM,
+  ReleaseM,
+  Disable,      // Enabled := false
+  Enable,       // Enabled := true
+  Resize,
+};
+
+void apply(SkinnedButton& button, Step step) {
+  auto tick = [&](PointerOver where) { button.hoverTick([where] { return where; }); };
+  switch (step) {
+    case ReadEnabled: button.enabled(); break;
+    case Init: button.initialize(); break;
+    case Move: button.mouseMoved(); break;
+    case TickForm: tick(PointerOver::HostForm); break;
+    case TickThis: tick(PointerOver::ThisControl); break;
+    case TickOther: tick(PointerOver::Other); break;
+    case FocusIn: button.focusGained(); break;
+    case FocusOut: button.focusLost(); break;
+    case PressL: button.mousePressed(MouseButton::Left); break;
+    case ReleaseL: button.mouseReleased(MouseButton::Left); break;
+    case PressR: button.mousePressed(MouseButton::Right); break;
+    case ReleaseR: button.mouseReleased(MouseButton::Right); break;
+    case PressM: button.mousePressed(MouseButton::Middle); break;
+    case ReleaseM: button.mouseReleased(MouseButton::Middle); break;
+    case Disable: button.setEnabled(false); break;
+    case Enable: button.setEnabled(true); break;
+    case Resize: button.resized(); break;
+  }
+}
+
+// Scripts that bring a fresh button (first Enabled read done) into a state.
+const std::vector<Step> kState0 = {ReadEnabled};
+const std::vector<Step> kState1 = {ReadEnabled, Init};
+const std::vector<Step> kState2 = {ReadEnabled, Init, Move};
+const std::vector<Step> kState3 = {ReadEnabled, Init, FocusIn};
+const std::vector<Step> kState4 = {ReadEnabled, Init, FocusIn, Move};  // via state 3
+const std::vector<Step> kState2Disabled = {ReadEnabled, Init, Move, Disable};
+
+std::vector<Step> plus(std::vector<Step> steps, std::vector<Step> more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+
+struct Row {
+  const char* name;
+  std::vector<Step> before;
+  int state_before;
+  std::vector<Step> trigger;
+  int state_after;
+  const char* faces;  // painted by the trigger steps
+  int clicks;         // raised by the trigger steps
+};
+
+const Row kRows[] = {
+    // Single transitions of the machine.
+    {"move in state 1 highlights", kState1, 1, {Move}, 2, "HighLight^", 0},
+    {"move in state 3 highlight-selects", kState3, 3, {Move}, 4, "HighLightSelect", 0},
+    {"move in states 2 and 4 paints nothing", kState2, 2, {Move}, 2, "", 0},
+    {"move in state 4 paints nothing", kState4, 4, {Move}, 4, "", 0},
+    {"tick over the form ends the highlight", kState2, 2, {TickForm}, 1, "Normal", 0},
+    {"tick elsewhere ends the highlight", kState2, 2, {TickOther}, 1, "Normal", 0},
+    {"tick over the control keeps it", kState2, 2, {TickThis}, 2, "", 0},
+    {"tick in state 4 goes back to selected", kState4, 4, {TickOther}, 3, "Selected", 0},
+    {"tick in states 1 and 3 does nothing", kState3, 3, {TickOther, TickForm}, 3, "", 0},
+    {"focus in state 2 paints Pressed", kState2, 2, {FocusIn}, 4, "Pressed^", 0},
+    {"focus in state 1 selects", kState1, 1, {FocusIn}, 3, "Selected", 0},
+    {"focus in state 4 selects", kState4, 4, {FocusIn}, 3, "Selected", 0},
+    {"focus lost in state 3", kState3, 3, {FocusOut}, 1, "Normal", 0},
+    {"focus lost in state 2", kState2, 2, {FocusOut}, 1, "Normal", 0},
+    {"focus lost in state 1 paints nothing", kState1, 1, {FocusOut}, 1, "", 0},
+    {"left press paints Pressed, state kept", kState3, 3, {PressL}, 3, "Pressed", 0},
+    {"left release in state 2 shows Normal, not HighLight", plus(kState2, {PressL}), 2,
+     {ReleaseL}, 2, "Normal^", 1},
+    {"left release in state 4", plus(kState4, {PressL}), 4, {ReleaseL}, 4, "HighLightSelect", 1},
+    {"left release in state 1 paints nothing and clicks", kState1, 1, {ReleaseL}, 1, "", 1},
+    {"left release in state 3 never clicks", kState3, 3, {ReleaseL}, 3, "", 0},
+    {"right press changes nothing, right release clicks", kState2, 2, {PressR, ReleaseR}, 2, "", 1},
+    {"middle press and release", kState2, 2, {PressM, ReleaseM}, 2, "", 1},
+    {"right release in state 3 does not click", kState3, 3, {ReleaseR}, 3, "", 0},
+    {"resize shows the enabled face", kState2, 2, {Resize}, 2, "Normal^", 0},
+    {"Initialize paints nothing", kState4, 4, {Init}, 1, "", 0},
+
+    // Whole clicks.
+    {"focused: press, leave, release outside: no Click", kState4, 4,
+     {PressL, TickOther, ReleaseL}, 3, "Pressed Selected", 0},
+    {"focused: press, leave, come back, release: no Click", kState4, 4,
+     {PressL, TickOther, Move, ReleaseL}, 3, "Pressed Selected", 0},
+    {"unfocused state 2: press, leave, release outside: one Click", kState2, 2,
+     {PressL, TickOther, ReleaseL}, 1, "Pressed^ Normal", 1},
+    {"highlighted unfocused, focus then press, release", kState2, 2, {FocusIn, PressL, ReleaseL},
+     4, "Pressed^ Pressed^ HighLightSelect^", 1},
+    {"highlighted unfocused, press then focus, release", kState2, 2, {PressL, FocusIn, ReleaseL},
+     4, "Pressed^ Pressed^ HighLightSelect^", 1},
+    {"after a release in state 2 moves do not highlight until the pointer left", kState2, 2,
+     {PressL, ReleaseL, Move, Move, TickOther, Move}, 2, "Pressed^ Normal^ Normal HighLight^", 1},
+
+    // Disabled and enabled again.
+    {"disabled ignores moves, focus, buttons and ticks", kState2Disabled, 2,
+     {Move, FocusIn, PressL, ReleaseL, PressR, ReleaseR, TickOther, FocusOut}, 2, "", 0},
+    {"disabled: resize shows Disable", kState2Disabled, 2, {Resize}, 2, "Disable^", 0},
+    {"re-enabled in state 2: Normal, no highlight until left and returned", kState2Disabled, 2,
+     {Enable, Move, TickOther, Move}, 2, "Normal^ Normal HighLight^", 0},
+
+    // Before Initialize.
+    {"before Initialize moves do nothing", kState0, 0, {Move}, 0, "", 0},
+    {"before Initialize focus selects and its loss normalises; then nothing ends a highlight",
+     kState0, 0, {FocusIn, FocusOut, Move, TickOther, TickForm}, 2, "Selected Normal HighLight^", 0},
+    {"before Initialize a release clicks", kState0, 0, {PressL, ReleaseL}, 0, "Pressed", 1},
+};
+
+class SkinnedButtonMachine : public ::testing::TestWithParam<Row> {};
+
+TEST_P(SkinnedButtonMachine, Row) {
+  const Row& row = GetParam();
+  RecordingHost host;
+  SkinnedButton button(host);
+  for (Step step : row.before) apply(button, step);
+  ASSERT_EQ(button.state(), row.state_before);
+  host.takeFaces();
+  host.clicks = 0;
+  for (Step step : row.trigger) apply(button, step);
+  EXPECT_EQ(button.state(), row.state_after);
+  EXPECT_EQ(host.takeFaces(), row.faces);
+  EXPECT_EQ(host.clicks, row.clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SkinnedButtonMachine, ::testing::ValuesIn(kRows),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return std::to_string(info.index) + "_" + name;
+                         });
+
+TEST(SkinnedButton, MouseHeldFollowsTheLeftButtonOnly) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  for (Step step : kState3) apply(button, step);
+  button.mousePressed(MouseButton::Left);
+  EXPECT_TRUE(button.mouseHeld());
+  button.mouseReleased(MouseButton::Right);
+  EXPECT_TRUE(button.mouseHeld());
+  button.mouseReleased(MouseButton::Left);
+  EXPECT_FALSE(button.mouseHeld());
+  // Not held: the pointer arriving on the focused button highlights it.
+  button.mouseMoved();
+  EXPECT_EQ(button.state(), 4);
+}
+
+TEST(SkinnedButton, HoverTickAsksWhereThePointerIsOnlyWhenItMatters) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  int asked = 0;
+  auto locate = [&] {
+    ++asked;
+    return PointerOver::Other;
+  };
+  button.enabled();
+  button.hoverTick(locate);  // polling off
+  button.initialize();
+  button.hoverTick(locate);  // state 1: nothing to end
+  EXPECT_EQ(asked, 0);
+  button.mouseMoved();
+  button.hoverTick(locate);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(button.state(), 1);
+  // A host that cannot tell counts as the form: the highlight ends.
+  button.mouseMoved();
+  button.hoverTick(nullptr);
+  EXPECT_EQ(button.state(), 1);
+}
+
+TEST(SkinnedButton, ClickHandlerMayChangeTheButton) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  for (Step step : kState2) apply(button, step);
+  host.on_click = [&] {
+    button.setEnabled(false);
+    button.setCaption("停止中");
+  };
+  button.mousePressed(MouseButton::Left);
+  host.takeFaces();
+  button.mouseReleased(MouseButton::Left);
+  // The release painted Normal, then the handler disabled the button; nothing after it.
+  EXPECT_EQ(host.takeFaces(), "Normal^ Disable^");
+  EXPECT_EQ(host.clicks, 1);
+  EXPECT_EQ(button.caption(), "停止中");
+  button.mouseReleased(MouseButton::Left);
+  EXPECT_EQ(host.clicks, 1);
+}
+
+TEST(SkinnedButton, EveryEnabledReadOrSetRepaintsWithoutChangingTheState) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  for (Step step : kState4) apply(button, step);
+  host.takeFaces();
+  EXPECT_TRUE(button.enabled());
+  EXPECT_TRUE(button.enabled());
+  button.setEnabled(false);
+  EXPECT_FALSE(button.enabled());
+  EXPECT_FALSE(button.captionEnabled());
+  EXPECT_EQ(host.takeFaces(), "Normal Normal Disable Disable");
+  EXPECT_EQ(button.state(), 4);
+  button.setEnabled(true);
+  EXPECT_TRUE(button.captionEnabled());
+  EXPECT_EQ(host.changed, (std::vector<std::string>{"Enabled", "Enabled"}));
+}
+
+TEST(SkinnedButton, GradientOrientationOfState4DependsOnTheWayThere) {
+  // Reached from 2 (focus under the pointer): flipped; from 3: not; kept later.
+  RecordingHost host;
+  SkinnedButton from2(host);
+  for (Step step : plus(kState2, {FocusIn})) apply(from2, step);
+  EXPECT_TRUE(from2.gradientFlipped());
+  from2.enabled();
+  EXPECT_EQ(host.faces.back(), "Normal^");
+
+  SkinnedButton from3(host);
+  for (Step step : kState4) apply(from3, step);
+  EXPECT_FALSE(from3.gradientFlipped());
+}
+
+// --- First use ----------------------------------------------------------------
+
+TEST(SkinnedButtonFirstUse, FirstEnabledReadEnablesAndPaintsNormal) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  EXPECT_FALSE(button.enabledFlag());
+  EXPECT_EQ(button.firstRun(), 0);
+  EXPECT_TRUE(button.enabled());
+  EXPECT_EQ(button.firstRun(), 1);
+  EXPECT_EQ(host.takeFaces(), "Normal");  // RefreshNormal painted nothing while disabled
+  EXPECT_TRUE(button.captionEnabled());
+}
+
+TEST(SkinnedButtonFirstUse, FontColourIsBlackUntilTheFirstEnabledRead) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  button.setEnabled(true);
+  button.setFontColour(0x000000FF);
+  EXPECT_EQ(button.captionColour(), 0u);
+  EXPECT_EQ(button.fontColour(), 0u);
+  button.enabled();
+  button.setFontColour(0x000000FF);
+  EXPECT_EQ(button.captionColour(), 0x000000FFu);
+  EXPECT_EQ(button.fontColour(), 0x000000FFu);
+}
+
+TEST(SkinnedButton, FontColourRefusesValuesThatAreNotColours) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  button.enabled();
+  button.setFontColour(0x00123456);
+  host.changed.clear();
+  host.takeFaces();
+  button.setFontColour(0x80000012);
+  EXPECT_EQ(button.captionColour(), 0x00123456u);
+  EXPECT_TRUE(host.changed.empty());
+  EXPECT_EQ(host.takeFaces(), "Normal");  // RefreshNormal all the same
+}
+
+TEST(SkinnedButton, VisibleReadsBack0Or255AndStoresAsZeroOrOne) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  button.enabled();
+  button.setVisible(0);
+  EXPECT_EQ(button.visible(), 0);
+  EXPECT_FALSE(button.opaque());
+  PropertyStore store;
+  button.writeProperties(store, FontSpec{});
+  EXPECT_EQ(store.read("Visible", "?"), "0");
+  button.setVisible(7);
+  EXPECT_EQ(button.visible(), 255);
+  button.writeProperties(store, FontSpec{});
+  EXPECT_FALSE(store.contains("Visible"));  // 1, its default
+  EXPECT_EQ(host.changed, (std::vector<std::string>{"Visible", "Visible"}));
+}
+
+// --- Persistence ---------------------------------------------------------------
+
+TEST(SkinnedButtonPersistence, WritesInOrderAndLeavesDefaultsOut) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  button.enabled();
+  button.setEnabled(false);
+  button.setCaption("終了");
+  FontSpec bold;
+  bold.weight = 700;
+  button.setFont(bold);
+  button.setFontColour(0x00C000C0);
+  button.setVisible(0);
+  PropertyStore store(StoredProperties{{"Visible", "1"}});  // a name already stored keeps its place
+  button.writeProperties(store, FontSpec{});
+  const StoredProperties expected = {{"Visible", "0"},
+                                     {"Enabled", "False"},
+                                     {"Caption", "終了"},
+                                     {"Font", "ＭＳ Ｐゴシック;9.75;700;0;0;0;128"},
+                                     {"FontColour", "12583104"}};
+  EXPECT_EQ(store.values(), expected);
+}
+
+TEST(SkinnedButtonPersistence, CaptionCommandComesBackAsCommand1) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  button.enabled();
+  button.setCaption("Command");
+  PropertyStore store;
+  button.writeProperties(store, FontSpec{});
+  EXPECT_TRUE(store.values().empty());  // every value equals its default
+
+  SkinnedButton loaded(host);
+  loaded.readProperties(store, FontSpec{});
+  EXPECT_EQ(loaded.caption(), "Command1");
+  EXPECT_TRUE(loaded.enabledFlag());
+  EXPECT_EQ(loaded.firstRun(), 1);
+}
+
+TEST(SkinnedButtonPersistence, RoundTripOfEveryProperty) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  button.enabled();
+  button.setEnabled(false);
+  button.setCaption("ｽｷｬﾝ開始");
+  FontSpec font;
+  font.family = "IPAPGothic";
+  font.points = 12;
+  font.italic = true;
+  button.setFont(font);
+  button.setEnabled(true);
+  button.setFontColour(0x00FF0000);
+  button.setEnabled(false);
+  PropertyStore store;
+  button.writeProperties(store, FontSpec{});
+
+  SkinnedButton loaded(host);
+  loaded.readProperties(store, FontSpec{});
+  EXPECT_FALSE(loaded.enabledFlag());
+  EXPECT_EQ(loaded.caption(), "ｽｷｬﾝ開始");
+  EXPECT_EQ(loaded.font(), font);
+  EXPECT_EQ(loaded.captionColour(), 0x00FF0000u);
+  EXPECT_TRUE(loaded.opaque());
+}
+
+TEST(SkinnedButtonPersistence, AbsentFontIsTheAmbientFont) {
+  RecordingHost host;
+  SkinnedButton button(host);
+  FontSpec ambient;
+  ambient.family = "IPAPGothic";
+  ambient.points = 11;
+  button.readProperties(PropertyStore{}, ambient);
+  EXPECT_EQ(button.font(), ambient);
+  PropertyStore store;
+  button.writeProperties(store, ambient);
+  EXPECT_FALSE(store.contains("Font"));
+}
+
+TEST(SkinnedButtonPersistence, UnconvertibleValuesLeaveThePropertyAsItWas) {
+  RecordingHost host;
+  FontSpec design;
+  design.family = "Design Face";
+  SkinnedButton fresh(host, design);
+  fresh.readProperties(PropertyStore({{"Enabled", "perhaps"},
+                                      {"Font", "no font"},
+                                      {"FirstRun", "300"},
+                                      {"FontColour", "red"},
+                                      {"Visible", "2"}}),
+                       FontSpec{});
+  EXPECT_FALSE(fresh.enabledFlag());        // was false
+  EXPECT_EQ(fresh.font().family, "Design Face");
+  EXPECT_EQ(fresh.firstRun(), 0);
+  EXPECT_EQ(fresh.captionColour(), 0u);
+  EXPECT_TRUE(fresh.opaque());
+  EXPECT_EQ(fresh.caption(), "Command1");   // absent: its default
+}
+
+TEST(SkinnedButtonPersistence, ReadingPaintsNormalWhenEnabledOnly) {
+  RecordingHost host;
+  SkinnedButton enabled(host);
+  enabled.readProperties(PropertyStore({{"FontColour", "255"}, {"FirstRun", "0"}}), FontSpec{});
+  EXPECT_EQ(host.takeFaces(), "Normal");
+  EXPECT_EQ(enabled.captionColour(), 0u);  // FirstRun 0 forces black
+
+  SkinnedButton disabled(host);
+  disabled.readProperties(PropertyStore(StoredProperties{{"Enabled", "0"}}), FontSpec{});
+  EXPECT_EQ(host.takeFaces(), "");
+}
+
+}  // namespace
+}  // namespace rindova
