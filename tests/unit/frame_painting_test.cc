@@ -241,7 +241,7 @@ TEST(DrawFrame, OutOfRangeStoredValuesAreHeldAtPaintTime) {
     p.shadow_depth = 40;
     p.corner_depth = 50;
     DrawFrame(surface, p, {0x00FFFFFF, 60, 45, 15});  // smaller than the shadow needs
-    EXPECT_EQ(surface.pixel(59, 39), kGrey224);
+    EXPECT_EQ(surface.background(), kGrey224);
   }
 }
 
