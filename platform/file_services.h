@@ -4,7 +4,8 @@
 // reaches files through this interface only.  Every operation either does its
 // work or reports failure (false / nullopt); it never throws, never blocks on a
 // FIFO or device, and accepts any path string (empty, very long, not valid
-// UTF-8: Linux names are bytes and are passed through unchanged).
+// UTF-8: Linux names are bytes and are passed through unchanged).  A path
+// holding a NUL byte names no file: every operation fails on it.
 //
 // Implementations: PosixFileServices (platform/posix) and MemoryFileServices
 // (platform/fake), which share one contract test suite.
@@ -80,13 +81,18 @@ class FileServices {
   // time.  Records are numbered from 1: record n occupies bytes
   // (n - 1) * length up to n * length - 1.  Every record is written to the
   // file at once, so a killed program leaves every record written so far.
+  // A record file deleted or replaced while open stays usable through its
+  // number (it is the file that was opened).
 
   // Opens (creating when absent, never truncating) path as record file
   // `number` with records of record_length bytes.  Fails when the number is in
-  // use, the path is a folder or cannot be opened for reading and writing.
+  // use, the path is a folder or cannot be opened for reading and writing,
+  // or the file is read-only (no owner write bit, also for root).
   virtual bool openRecordFile(int number, std::string_view path, int record_length) = 0;
 
-  // Writes bytes (exactly record_length of them) as record n.
+  // Writes bytes (exactly record_length of them) as record n; fails for any
+  // other length, for n below 1 and when the number is not open.  Writing
+  // beyond the end of the file lengthens it (the gap reads as zero bytes).
   virtual bool writeRecord(int number, std::int64_t record, std::string_view bytes) = 0;
 
   // Reads record n: exactly record_length bytes; nullopt when the record does
@@ -108,6 +114,8 @@ class FileServices {
 
   // Replaces the content of the file at path with bytes, creating it when
   // absent.  A reader sees either the old or the new content, never a mix.
+  // Fails, leaving the file intact, when it is read-only (no owner write bit,
+  // also for root), is not a regular file, or its folder is missing.
   virtual bool writeWholeFile(std::string_view path, std::string_view bytes) = 0;
 };
 

@@ -28,7 +28,7 @@ MemoryFileServices::MemoryFileServices(std::string application_folder)
 // --- Paths ---------------------------------------------------------------------
 
 std::optional<MemoryFileServices::Key> MemoryFileServices::normalise(std::string_view path) {
-  // The limits of Linux: PATH_MAX for a path, NAME_MAX for one name.
+  // The path length limit of Linux (PATH_MAX).
   if (path.empty() || path.size() >= 4096 || path.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
@@ -38,7 +38,6 @@ std::optional<MemoryFileServices::Key> MemoryFileServices::normalise(std::string
     std::size_t end = path.find(kSeparator, start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view part = path.substr(start, end - start);
-    if (part.size() > 255) return std::nullopt;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {

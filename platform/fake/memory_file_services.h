@@ -6,8 +6,8 @@
 //
 // Paths are absolute, '/'-separated; doubled separators and "." parts read as
 // one folder, ".." as the parent, a final '/' requires a folder.  A path with
-// a NUL byte, an empty one, one of 4096 bytes or more, or one with a name
-// of more than 255 bytes names nothing (the limits of Linux).  There are no symbolic links.
+// a NUL byte, an empty one, or one of 4096 bytes or more (PATH_MAX) names
+// nothing.  Names are not limited to 255 bytes as on most Linux file systems.  There are no symbolic links.
 // A listing is a snapshot taken by listFirst, so removing entries while a
 // walk is inside a folder does not disturb the cursor (the entries' queries
 // fail from then on).  Open record files stay usable after their file is
