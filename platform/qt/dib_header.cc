@@ -1,0 +1,87 @@
+#include "platform/qt/dib_header.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace rindova::qt {
+
+namespace {
+
+// Larger than any bitmap a decoder here would allocate; keeps the arithmetic
+// below far from overflow.
+constexpr std::int64_t kMaxSide = 1 << 20;
+
+std::uint16_t u16(QByteArrayView b, qsizetype at) {
+  return qFromLittleEndian<std::uint16_t>(b.data() + at);
+}
+std::uint32_t u32(QByteArrayView b, qsizetype at) {
+  return qFromLittleEndian<std::uint32_t>(b.data() + at);
+}
+std::int32_t i32(QByteArrayView b, qsizetype at) {
+  return qFromLittleEndian<std::int32_t>(b.data() + at);
+}
+
+bool validDepth(int bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+}  // namespace
+
+std::int64_t DibHeader::colourCount() const {
+  if (bit_count <= 8) {
+    const std::int64_t full = std::int64_t{1} << bit_count;
+    return colours_used == 0 || colours_used > full ? full : colours_used;
+  }
+  // Deeper bitmaps may carry an optional table (an optimisation hint).
+  return std::min<std::int64_t>(colours_used, 256);
+}
+
+std::int64_t DibHeader::maskBytes() const {
+  if (header_size != 40) return 0;
+  if (compression == kDibBitfields) return 12;
+  if (compression == kDibAlphaBitfields) return 16;
+  return 0;
+}
+
+std::int64_t DibHeader::rowBytes() const {
+  return (width * bit_count + 31) / 32 * 4;
+}
+
+std::optional<DibHeader> parseDibHeader(QByteArrayView bytes) {
+  if (bytes.size() < 4) return std::nullopt;
+  DibHeader h;
+  h.header_size = u32(bytes, 0);
+  if (h.header_size == 12) {
+    if (bytes.size() < 12) return std::nullopt;
+    h.width = u16(bytes, 4);
+    h.height = u16(bytes, 6);
+    if (u16(bytes, 8) != 1) return std::nullopt;
+    h.bit_count = u16(bytes, 10);
+  } else if (h.header_size >= 40 && h.header_size <= 4096) {
+    if (bytes.size() < 40) return std::nullopt;
+    h.width = i32(bytes, 4);
+    std::int64_t height = i32(bytes, 8);
+    h.top_down = height < 0;
+    h.height = height < 0 ? -height : height;
+    h.bit_count = u16(bytes, 14);
+    h.compression = u32(bytes, 16);
+    h.colours_used = u32(bytes, 32);
+  } else {
+    return std::nullopt;
+  }
+  if (h.width <= 0 || h.height <= 0 || h.width > kMaxSide || h.height > kMaxSide)
+    return std::nullopt;
+  if (!validDepth(h.bit_count)) return std::nullopt;
+  return h;
+}
+
+bool dibDataInProportion(const DibHeader& header, std::int64_t pixel_bytes_present) {
+  if (!header.uncompressed()) return true;
+  if (pixel_bytes_present >= header.pixelBytes()) return true;
+  constexpr std::int64_t kFloor = std::int64_t{16} << 20;
+  const std::int64_t present = std::max<std::int64_t>(pixel_bytes_present, 0);
+  return header.decodedBytes() <= std::max(kFloor, present * 16);
+}
+
+}  // namespace rindova::qt

@@ -1,0 +1,53 @@
+#pragma once
+
+// The picture loader: a BMP, JPEG, GIF, ICO or WMF file decoded into a
+// QImage, for a thumbnail cell or for the viewer.
+//
+// The kind is told by the file's content, never by its name (a ".jpg" that
+// holds a BMP shows as that BMP): BMP (every depth, RLE4/RLE8, bitfields,
+// core headers), JPEG (baseline, progressive, grey, CMYK), GIF (the first
+// frame), ICO (PNG and BMP entries) through Qt's image readers, WMF through
+// the project's own player (platform/qt/wmf).  Other kinds Qt could read
+// (PNG, XPM, ...) are not pictures here.
+//
+// Cell: the picture comes back already stretched to exactly 32 x 32 pixels
+// (aspect not kept, smooth filter).  A JPEG is shrunk while it is decoded;
+// an icon uses the entry nearest 32 x 32 (then the larger, then the first);
+// a WMF is played straight onto the 32 x 32 frame.
+// Viewer: the natural size; an icon uses its largest entry.
+// The picture may hold alpha (icons, GIF transparency, the undrawn parts of
+// a WMF); the holder draws it over its own background.
+// A truncated file gives what its decoder could decode before the end.
+//
+// Memory bounds:
+// - one decode may allocate at most kPictureAllocationLimitMiB (1024 MiB)
+//   for its picture, Qt's allocation limit, which the loader raises for the
+//   whole process from Qt's 128 MiB on first use (a 9000 x 6000 photo needs
+//   206 MiB at natural size);
+// - all decodes in flight share kDecodeBudgetMiB (decode_budget.h);
+// - an uncompressed BMP whose header declares more pixels than its file can
+//   hold is refused before allocation (dib_header.h);
+// - a WMF file is read whole only up to kMaxWmfFileBytes, and plays within
+//   the bounds of platform/qt/wmf/wmf_limits.h.
+//
+// Paths are bytes (Linux names need not be UTF-8) and are opened as given.
+// Thread-safe: may run on any thread.
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+namespace rindova::qt {
+
+enum class PictureUse { Cell, Viewer };
+
+inline constexpr int kCellSide = 32;
+inline constexpr int kPictureAllocationLimitMiB = 1024;
+inline constexpr std::int64_t kMaxWmfFileBytes = std::int64_t{128} << 20;
+
+// The picture of the file at path; a null QImage when there is no such
+// regular file or it cannot be decoded.
+QImage decodePicture(const std::string& path, PictureUse use);
+
+}  // namespace rindova::qt

@@ -1,0 +1,93 @@
+#include "platform/qt/wmf/wmf_dib.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/qt/dib_header.h"
+#include "platform/qt/wmf/wmf_limits.h"
+#include "platform/qt/wmf/wmf_records.h"
+
+namespace rindova::qt::wmf {
+
+namespace {
+
+constexpr int kFileHeader = 14;
+
+// The 16 colours of the default palette: the first 8 and the last 8 of the
+// system's 20 static colours.
+constexpr std::uint32_t kDefaultPalette[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+QImage readBounded(const QByteArray& bytes, const char* format) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return {};
+  QImageReader reader(&buffer, format);
+  reader.setDecideFormatFromContent(format == nullptr);
+  const QSize size = reader.size();
+  if (!size.isValid() || std::int64_t{size.width()} * size.height() > kMaxBitmapPixels) return {};
+  return reader.read();
+}
+
+void appendU32(QByteArray& out, std::uint32_t v) {
+  char b[4];
+  qToLittleEndian(v, b);
+  out.append(b, 4);
+}
+
+}  // namespace
+
+QImage decodeDib(QByteArrayView dib, int colour_usage) {
+  const auto header = parseDibHeader(dib);
+  if (!header || header->width * header->height > kMaxBitmapPixels) return {};
+  if (dib.size() < header->header_size) return {};
+
+  const std::int64_t header_bytes = header->header_size + header->maskBytes();
+  if (header->compression == kDibJpeg || header->compression == kDibPng) {
+    if (header->core() || dib.size() < header_bytes) return {};
+    return readBounded(dib.sliced(header_bytes).toByteArray(), nullptr);
+  }
+
+  const std::int64_t colours = header->colourCount();
+  const bool palette_indices = colour_usage == kDibPalColours && header->bit_count <= 8;
+  const std::int64_t entry = palette_indices ? 2 : header->core() ? 3 : 4;
+  const std::int64_t table_bytes = colours * entry;
+  if (dib.size() < header_bytes + table_bytes) return {};
+  const std::int64_t pixel_bytes = dib.size() - header_bytes - table_bytes;
+  if (!dibDataInProportion(*header, pixel_bytes)) return {};
+
+  // A BMP file: file header, the info header, a colour table of RGB
+  // entries, the pixels.
+  const std::int64_t out_entry = header->core() ? 3 : 4;
+  QByteArray bmp;
+  bmp.reserve(static_cast<qsizetype>(kFileHeader + header_bytes + colours * out_entry + pixel_bytes));
+  bmp.append("BM", 2);
+  appendU32(bmp, 0);
+  appendU32(bmp, 0);
+  appendU32(bmp, static_cast<std::uint32_t>(kFileHeader + header_bytes + colours * out_entry));
+  bmp.append(dib.data(), static_cast<qsizetype>(header_bytes));
+  if (palette_indices) {
+    for (std::int64_t i = 0; i < colours; ++i) {
+      const std::uint16_t index = qFromLittleEndian<std::uint16_t>(dib.data() + header_bytes + i * 2);
+      const std::uint32_t rgb = kDefaultPalette[index % 16];
+      // Stored blue, green, red (, reserved).
+      bmp.append(static_cast<char>(rgb & 0xFF));
+      bmp.append(static_cast<char>((rgb >> 8) & 0xFF));
+      bmp.append(static_cast<char>((rgb >> 16) & 0xFF));
+      if (out_entry == 4) bmp.append('\0');
+    }
+  } else {
+    bmp.append(dib.data() + header_bytes, static_cast<qsizetype>(table_bytes));
+  }
+  bmp.append(dib.data() + header_bytes + table_bytes, static_cast<qsizetype>(pixel_bytes));
+  qToLittleEndian(static_cast<std::uint32_t>(bmp.size()), bmp.data() + 2);
+  return readBounded(bmp, "bmp");
+}
+
+}  // namespace rindova::qt::wmf

@@ -1,0 +1,56 @@
+#include "platform/qt/wmf/wmf_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/wmf/wmf_limits.h"
+#include "platform/qt/wmf/wmf_records.h"
+
+namespace rindova::qt::wmf {
+
+namespace {
+
+constexpr int kDefaultInch = 1440;
+
+}  // namespace
+
+QSize fitOutput(QSizeF size) {
+  double w = std::max(size.width(), 1.0);
+  double h = std::max(size.height(), 1.0);
+  double shrink = std::min({1.0, kMaxOutputSide / w, kMaxOutputSide / h,
+                            std::sqrt(static_cast<double>(kMaxOutputPixels) / (w * h))});
+  const int out_w = std::clamp(static_cast<int>(std::floor(w * shrink + 0.5)), 1, kMaxOutputSide);
+  const int out_h = std::clamp(static_cast<int>(std::floor(h * shrink + 0.5)), 1, kMaxOutputSide);
+  return {out_w, out_h};
+}
+
+std::optional<Frame> findFrame(QByteArrayView bytes, const WmfHeader& header) {
+  Frame frame;
+  if (header.placeable) {
+    const double w = header.right - header.left;
+    const double h = header.bottom - header.top;
+    if (w == 0 || h == 0) return std::nullopt;
+    const int inch = header.inch == 0 ? kDefaultInch : header.inch;
+    frame.window_org = {static_cast<double>(header.left), static_cast<double>(header.top)};
+    frame.window_ext = {w, h};
+    frame.natural = fitOutput({std::abs(w) * 96 / inch, std::abs(h) * 96 / inch});
+    return frame;
+  }
+  std::optional<QPointF> org;
+  std::optional<QPointF> ext;
+  WmfRecordReader reader(bytes, header.first_record);
+  WmfRecord record;
+  while ((!org || !ext) && reader.next(record)) {
+    if (!record.has(2)) continue;
+    const QPointF value(record.i16(1), record.i16(0));
+    if (record.function() == kSetWindowOrg && !org) org = value;
+    if (record.function() == kSetWindowExt && !ext && value.x() != 0 && value.y() != 0) ext = value;
+  }
+  if (!ext) return std::nullopt;
+  frame.window_org = org.value_or(QPointF());
+  frame.window_ext = *ext;
+  frame.natural = fitOutput({std::abs(ext->x()), std::abs(ext->y())});
+  return frame;
+}
+
+}  // namespace rindova::qt::wmf
