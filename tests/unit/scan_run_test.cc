@@ -187,14 +187,16 @@ TEST_F(MainWindowTest, ControlsDuringAScan) {
 }
 
 TEST_F(MainWindowTest, LongPathIsShownFromMemoryButCutInTheFile) {
-  const std::string name = std::string(296, 'n') + ".jpg";  // the path has 300+ characters
-  files.addFile("/p/" + name, "x");
+  // 300 characters: names are at most 255 bytes, so the length is in folders.
+  const std::string path = "/p/" + std::string(150, 'a') + "/" + std::string(142, 'b') + ".jpg";
+  ASSERT_EQ(path.size(), 300u);
+  files.addFile(path, "x");
   start();
   criteria({1}, "/p");
   scan();
-  EXPECT_EQ(state().PagePaths[1], "/p/" + name);
+  EXPECT_EQ(state().PagePaths[1], path);
   ASSERT_EQ(listFile().size(), 1u);
-  EXPECT_EQ(listFile()[0], ("/p/" + name).substr(0, 255));
+  EXPECT_EQ(listFile()[0], path.substr(0, 255));
 }
 
 TEST(ScanWithFailingFiles, UnwritableListStillShowsEveryMatch) {
