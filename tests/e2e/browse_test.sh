@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Browsing on a real X server: a scan of real files of the five formats fills
+# the grid with their colours; paging forward and back; the viewer opens on a
+# double-click with the picture's size in its title and closes on a click; a
+# right-click copies the file into the destination folder.
+source "$(dirname "$0")/lib.sh"
+here=$(dirname "$(readlink -f "$0")")
+tree="$E2E_DIR/pictures"
+dest="$E2E_DIR/dest"
+mkdir -p "$tree/grey" "$dest"
+convert -size 64x64 xc:'rgb(255,0,0)' "BMP3:$tree/red.bmp"
+convert -size 64x64 xc:'rgb(0,200,0)' -quality 95 "$tree/green.jpg"
+convert -size 64x64 xc:'rgb(0,0,255)' "$tree/blue.gif"
+convert -size 32x32 xc:'rgb(255,255,0)' "$tree/yellow.ico"
+python3 "$here/make_wmf.py" "$tree/magenta.wmf" 255 0 255
+for i in $(seq 1 100); do convert -size 40x30 xc:'rgb(128,128,128)' "$tree/grey/g$i.jpg"; done
+
+write_settings PIC0=1 PIC1=1 PIC2=1 PIC3=1 PIC4=1 "Path=$tree/" Size=0 "CopyF=$dest"
+start_xvfb
+start_app
+click_at $SCAN_START
+for _ in $(seq 200); do [ "$(records)" -ge 105 ] && break; sleep 0.1; done
+[ "$(records)" = 105 ] || fail "expected 105 records, found $(records)"
+sleep 2
+
+cell_centre() {  # n -> "x y" in client pixels
+  local n=$1
+  echo "$((16 + 8 + 40 * ((n - 1) % 14) + 16)) $((156 + 8 + 40 * ((n - 1) / 14) + 16))"
+}
+named_colour() {  # "r g b" -> a name, with a tolerance for JPEG
+  read -r r g b <<<"$1"
+  near() { [ $(( ($1 - $2) * ($1 - $2) )) -lt 900 ]; }
+  if near "$r" 255 && near "$g" 0 && near "$b" 0; then echo red
+  elif near "$r" 0 && near "$g" 200 && near "$b" 0; then echo green
+  elif near "$r" 0 && near "$g" 0 && near "$b" 255; then echo blue
+  elif near "$r" 255 && near "$g" 255 && near "$b" 0; then echo yellow
+  elif near "$r" 255 && near "$g" 0 && near "$b" 255; then echo magenta
+  elif near "$r" 128 && near "$g" 128 && near "$b" 128; then echo grey
+  elif near "$r" 0 && near "$g" 0 && near "$b" 0; then echo black
+  else echo "other($r,$g,$b)"; fi
+}
+page_colours() {  # shot cells -> sorted colour names of cells 1..cells
+  local s=$1 n
+  for n in $(seq 1 "$2"); do named_colour "$(region_colour "$s" $(cell_centre "$n") 4 4)"; done | sort | uniq -c | awk '{print $2 "=" $1}' | tr '\n' ' '
+}
+
+s1=$(shot grid_page1)
+page1=$(page_colours "$s1" 98)
+# The listed walk takes the five files of the top folder first.
+[ "$page1" = "blue=1 green=1 grey=93 magenta=1 red=1 yellow=1 " ] || fail "page 1 cells: $page1"
+
+click_at $CMD_NEXT
+sleep 1
+s2=$(shot grid_page2)
+page2=$(page_colours "$s2" 98)
+[ "$page2" = "black=91 grey=7 " ] || fail "page 2 cells: $page2"
+click_at 348 520   # Cmd_Befor
+sleep 1
+s3=$(shot grid_page1_again)
+[ "$(page_colours "$s3" 98)" = "$page1" ] || fail "page 1 differs after paging back"
+
+# The viewer: a double-click on cell 1, the picture's size in the title.
+xdotool mousemove --window "$WID" $(cell_centre 1)
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+viewer=""
+for _ in $(seq 50); do
+  viewer=$(xdotool search --name '^[0-9]+\*[0-9]+ /' 2>/dev/null | head -n1 || true)
+  [ -n "$viewer" ] && break
+  sleep 0.1
+done
+[ -n "$viewer" ] || fail "the viewer did not open"
+title=$(xdotool getwindowname "$viewer")
+case "$title" in "64*64 $tree/"*|"32*32 $tree/"*) ;; *) fail "viewer title: $title" ;; esac
+shot viewer >/dev/null
+xdotool mousemove 5 5 click 1
+sleep 0.5
+xdotool search --name '^[0-9]+\*[0-9]+ /' >/dev/null 2>&1 && fail "the viewer did not close"
+
+# The copy: a right-click on cell 1 copies its file and says so.
+click_at $(cell_centre 1) 3
+box=""
+for _ in $(seq 50); do
+  box=$(xdotool search --name '^Rindova$' 2>/dev/null | head -n1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no message after the copy"
+shot copied >/dev/null
+xdotool key --window "$box" Return
+sleep 0.3
+copied=$(ls "$dest")
+[ "$(echo "$copied" | wc -l)" = 1 ] || fail "destination holds: $copied"
+cmp -s "$dest/$copied" "$tree/$copied" || fail "the copy differs from $tree/$copied"
+
+click_at $CMD_END
+[ "$(wait_app_exit)" = 0 ] || fail "exit status"
+echo "ok: browse"
