@@ -1,46 +1,181 @@
 #include "platform/qt/command_widget.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+
+#include <cmath>
+
+#include "controls/property_store.h"
+#include "platform/qt/state_pictures.h"
 
 namespace rindova::qt {
+namespace {
+
+constexpr int kPollIntervalMs = 100;
+// Disabled caption text: greyed and embossed, as the platform draws a
+// disabled label.
+const QColor kDisabledText(172, 168, 153);
+const QColor kDisabledEmboss(255, 255, 255);
+
+std::optional<MouseButton> buttonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return std::nullopt;
+  }
+}
+
+int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+}  // namespace
+
+FontSpec fontSpecOf(const QFont& font) {
+  FontSpec spec;
+  spec.family = font.family().toStdString();
+  spec.points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+  spec.weight = font.weight();
+  spec.italic = font.italic();
+  spec.underline = font.underline();
+  spec.strikeout = font.strikeOut();
+  spec.charset = 128;
+  return spec;
+}
+
+QFont qFontOf(const FontSpec& spec) {
+  QFont font(QString::fromStdString(spec.family));
+  if (spec.points > 0) font.setPointSizeF(spec.points);
+  font.setWeight(static_cast<QFont::Weight>(spec.weight));
+  font.setItalic(spec.italic);
+  font.setUnderline(spec.underline);
+  font.setStrikeOut(spec.strikeout);
+  return font;
+}
 
 CommandWidget::CommandWidget(QWidget* parent, const rindova::StoredProperties& stored,
                              const QFont& ambientFont)
-    : QWidget(parent) {
+    : QWidget(parent),
+      ambient_font_(ambientFont),
+      ambient_spec_(fontSpecOf(ambientFont)),
+      button_(*this),
+      surface_({width(), height()}) {
   setFont(ambientFont);
-  for (const auto& [name, value] : stored)
-    if (name == "Caption") caption_ = value;
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  poll_.setInterval(kPollIntervalMs);
+  connect(&poll_, &QTimer::timeout, this, &CommandWidget::hoverTick);
+  button_.readProperties(PropertyStore(stored), ambient_spec_);
 }
 
 CommandWidget::~CommandWidget() = default;
 
-std::string CommandWidget::caption() const { return caption_; }
+std::string CommandWidget::caption() const { return button_.caption(); }
 
-void CommandWidget::setCaption(std::string_view caption) {
-  caption_ = std::string(caption);
+void CommandWidget::setCaption(std::string_view caption) { button_.setCaption(caption); }
+
+bool CommandWidget::enabledFlag() { return button_.enabled(); }
+
+void CommandWidget::setEnabledFlag(bool enabled) { button_.setEnabled(enabled); }
+
+void CommandWidget::initialize() {
+  button_.initialize();
+  poll_.start();
+}
+
+rindova::StoredProperties CommandWidget::storedProperties() {
+  PropertyStore store;
+  button_.writeProperties(store, ambient_spec_);
+  return store.values();
+}
+
+PointerOver CommandWidget::pointerOver() const {
+  QWidget* under = QApplication::widgetAt(QCursor::pos());
+  if (under == nullptr) return PointerOver::Other;
+  if (under == this || isAncestorOf(under)) return PointerOver::ThisControl;
+  if (under == window()) return PointerOver::HostForm;
+  return PointerOver::Other;
+}
+
+void CommandWidget::hoverTick() {
+  button_.hoverTick([this] { return pointerOver(); });
+}
+
+Size CommandWidget::sizeTwips() const {
+  return {width() * kTwipsPerPixel, height() * kTwipsPerPixel};
+}
+
+// --- What the logic asks for ------------------------------------------------
+
+void CommandWidget::paintFace(ButtonFace face, bool gradient_flipped) {
+  // The face is a function of (face, orientation, size): the same paint again
+  // would leave the same pixels.
+  if (face_drawn_ && painted_.face == face && painted_.flipped == gradient_flipped &&
+      painted_.size == size())
+    return;
+  if (surface_.size() != Size{width(), height()}) surface_.resize({width(), height()});
+  caption_place_ = DrawFace(surface_, sizeTwips(), &statePicture(face), gradient_flipped);
+  face_drawn_ = true;
+  painted_ = {face, gradient_flipped, size()};
   update();
 }
 
-bool CommandWidget::enabledFlag() { return enabled_; }
+void CommandWidget::appearanceChanged() { update(); }
 
-void CommandWidget::setEnabledFlag(bool enabled) {
-  enabled_ = enabled;
-  update();
-}
+void CommandWidget::propertyChanged(std::string_view) {}
 
-void CommandWidget::initialize() { update(); }
+void CommandWidget::click() { emit clicked(); }
+
+// --- Events -------------------------------------------------------------------
 
 void CommandWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), palette().button());
-  painter.setPen(enabled_ ? palette().buttonText().color() : palette().mid().color());
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(caption_));
+  if (button_.opaque() && face_drawn_) painter.drawImage(0, 0, surface_.image());
+  const QString text = QString::fromStdString(button_.caption());
+  if (text.isEmpty()) return;
+  const QRect box(twipsToPixels(caption_place_.left), twipsToPixels(caption_place_.top),
+                  twipsToPixels(caption_place_.width), twipsToPixels(caption_place_.height));
+  const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip;
+  painter.setFont(captionFont());
+  if (button_.captionEnabled()) {
+    painter.setPen(QColor(toQRgb(button_.captionColour())));
+    painter.drawText(box, flags, text);
+  } else {
+    painter.setPen(kDisabledEmboss);
+    painter.drawText(box.translated(1, 1), flags, text);
+    painter.setPen(kDisabledText);
+    painter.drawText(box, flags, text);
+  }
+}
+
+QFont CommandWidget::captionFont() const {
+  return button_.font() == ambient_spec_ ? ambient_font_ : qFontOf(button_.font());
+}
+
+void CommandWidget::resizeEvent(QResizeEvent*) {
+  surface_.resize({width(), height()});
+  face_drawn_ = false;
+  caption_place_ = CaptionPlacementFor(sizeTwips());
+  button_.resized();
+}
+
+void CommandWidget::mousePressEvent(QMouseEvent* event) {
+  if (auto button = buttonOf(event->button())) button_.mousePressed(*button);
+}
+
+void CommandWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (rect().contains(event->position().toPoint())) button_.mouseMoved();
 }
 
 void CommandWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (enabled_ && rect().contains(event->position().toPoint())) emit clicked();
+  // The Click handler runs in here and may change this button.
+  if (auto button = buttonOf(event->button())) button_.mouseReleased(*button);
 }
+
+void CommandWidget::focusInEvent(QFocusEvent*) { button_.focusGained(); }
+
+void CommandWidget::focusOutEvent(QFocusEvent*) { button_.focusLost(); }
 
 }  // namespace rindova::qt

@@ -1,31 +1,50 @@
 #pragma once
 
-// The framed panel on screen: a container whose background is the frame the
-// panel's properties describe.  Children are placed in it by the window
-// builder.
+// The framed panel on screen: a container whose background is the frame its
+// properties describe (controls/framed_panel.h), drawn by DrawFrame on a
+// persistent image at every repaint the panel asks for.  Children are placed
+// in it by the window builder and stand above the drawing.
 
 #include <QColor>
 #include <QWidget>
 
+#include "controls/framed_panel.h"
+#include "platform/qt/qimage_surface.h"
 #include "platform/window_services.h"
 
 namespace rindova::qt {
 
-class FramePanelWidget : public QWidget {
+class FramePanelWidget : public QWidget, private FramedPanelHost {
   Q_OBJECT
 
  public:
-  // `stored` are the design-time properties of the panel; `ambientBackground`
+  // `stored` are the panel's design-time properties; `ambientBackground`
   // is the back colour of the form that holds it.
   FramePanelWidget(QWidget* parent, const rindova::StoredProperties& stored,
                    QColor ambientBackground);
   ~FramePanelWidget() override;
 
+  // The host's back colour changed: the panel repaints.
+  void setAmbientBackground(QColor colour);
+
+  FramedPanel& panel() { return panel_; }
+  const QImage& frameImage() const { return surface_.image(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QColor background_;
+  // FramedPanelHost.
+  Colour ambientBackground() const override { return ambient_; }
+  Size sizeTwips() const override;
+  RasterSurface& surface() override;
+  void painted() override { update(); }
+  void propertyChanged(std::string_view) override {}
+
+  Colour ambient_;
+  QImageSurface surface_;
+  FramedPanel panel_;
 };
 
 }  // namespace rindova::qt
