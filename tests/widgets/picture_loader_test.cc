@@ -1,0 +1,318 @@
+// The picture loader and the cell prefetcher, on files the tests make in a
+// temporary folder.
+
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/qt/cell_prefetcher.h"
+#include "platform/qt/picture_loader.h"
+#include "tests/widgets/picture_files.h"
+
+using rindova::qt::CellPrefetcher;
+using rindova::qt::decodePicture;
+using rindova::qt::PictureUse;
+namespace t = rindova::test;
+
+namespace {
+
+// Colours are compared per channel within a JPEG's error.
+bool near(QRgb a, const QColor& b, int tolerance) {
+  return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+         std::abs(qBlue(a) - b.blue()) <= tolerance && qAlpha(a) == 255;
+}
+
+QString describe(QRgb p) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)).arg(qAlpha(p));
+}
+
+bool sameImage(const QImage& a, const QImage& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+class PictureLoaderTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+
+  std::string path(const char* name) const { return dir_.path().toStdString() + "/" + name; }
+  std::string make(const char* name, const QByteArray& bytes) {
+    const std::string p = path(name);
+    if (!t::writeFile(p, bytes)) qFatal("cannot write %s", p.c_str());
+    return p;
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+
+  // Each kind, told by content, at the centre of its cell and at its
+  // natural size in the viewer.
+  void eachFormat_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<int>("tolerance");
+    const QColor red(220, 20, 30);
+    QTest::newRow("bmp 24-bit") << t::encoded(t::filled(40, 30, red), "bmp") << red << QSize(40, 30) << 0;
+    QTest::newRow("bmp 8-bit") << t::encoded(t::filled(40, 30, red).convertToFormat(QImage::Format_Indexed8), "bmp")
+                               << red << QSize(40, 30) << 0;
+    QTest::newRow("bmp 1-bit") << t::encoded(t::filled(40, 30, Qt::white).convertToFormat(QImage::Format_Mono), "bmp")
+                               << QColor(Qt::white) << QSize(40, 30) << 0;
+    QTest::newRow("bmp 32-bit") << t::encoded(t::filled(40, 30, red, QImage::Format_ARGB32), "bmp") << red
+                                << QSize(40, 30) << 0;
+    QTest::newRow("bmp rle8") << t::rle8Bmp(red) << red << QSize(8, 8) << 0;
+    QTest::newRow("bmp rle4") << t::rle4Bmp(red) << red << QSize(8, 8) << 0;
+    QTest::newRow("bmp bitfields") << t::bitfieldsBmp(QColor(248, 0, 0)) << QColor(248, 0, 0) << QSize(4, 4) << 7;
+    QTest::newRow("bmp core header") << t::coreBmp(red) << red << QSize(4, 4) << 0;
+    QTest::newRow("jpeg baseline") << t::encoded(t::filled(1000, 600, red), "jpeg") << red << QSize(1000, 600) << 8;
+    QTest::newRow("jpeg progressive") << t::encoded(t::filled(300, 200, red), "jpeg", true) << red
+                                      << QSize(300, 200) << 8;
+    QTest::newRow("jpeg grey") << t::encoded(t::filled(64, 64, QColor(90, 90, 90)).convertToFormat(QImage::Format_Grayscale8), "jpeg")
+                               << QColor(90, 90, 90) << QSize(64, 64) << 4;
+    QTest::newRow("gif first frame") << t::gifFile(20, 10, {red, QColor(Qt::blue)}) << red << QSize(20, 10) << 0;
+    QTest::newRow("ico") << t::icoFile({{32, red, false}}) << red << QSize(32, 32) << 0;
+    QTest::newRow("wmf") << t::wmfFile(red) << red << QSize(100, 100) << 0;
+  }
+  void eachFormat() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QColor, colour);
+    QFETCH(QSize, natural);
+    QFETCH(int, tolerance);
+    QVERIFY(!bytes.isEmpty());
+    // The name says nothing: the content decides.
+    const std::string file = make("picture.jpg", bytes);
+
+    const QImage cell = decodePicture(file, PictureUse::Cell);
+    QCOMPARE(cell.size(), QSize(32, 32));
+    QVERIFY2(near(cell.pixel(16, 16), colour, tolerance), qPrintable(describe(cell.pixel(16, 16))));
+
+    const QImage viewer = decodePicture(file, PictureUse::Viewer);
+    QCOMPARE(viewer.size(), natural);
+    const QRgb centre = viewer.pixel(natural.width() / 2, natural.height() / 2);
+    QVERIFY2(near(centre, colour, tolerance), qPrintable(describe(centre)));
+  }
+
+  // The cell takes the entry nearest 32 x 32, the viewer the largest; PNG
+  // and BMP entries alike.
+  void iconEntries_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QColor>("cell");
+    QTest::addColumn<QColor>("viewer");
+    QTest::addColumn<QSize>("natural");
+    QTest::newRow("bmp 32 among png")
+        << t::icoFile({{16, Qt::red, false}, {48, Qt::green, true}, {32, Qt::blue, false}, {64, Qt::yellow, true}})
+        << QColor(Qt::blue) << QColor(Qt::yellow) << QSize(64, 64);
+    QTest::newRow("png 32, bmp largest")
+        << t::icoFile({{128, Qt::cyan, false}, {32, Qt::magenta, true}, {16, Qt::red, false}})
+        << QColor(Qt::magenta) << QColor(Qt::cyan) << QSize(128, 128);
+    QTest::newRow("no 32: the larger of two as near")
+        << t::icoFile({{24, Qt::red, false}, {40, Qt::green, false}, {16, Qt::blue, true}})
+        << QColor(Qt::green) << QColor(Qt::green) << QSize(40, 40);
+  }
+  void iconEntries() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QColor, cell);
+    QFETCH(QColor, viewer);
+    QFETCH(QSize, natural);
+    const std::string file = make("icon.ico", bytes);
+    const QImage c = decodePicture(file, PictureUse::Cell);
+    QCOMPARE(c.size(), QSize(32, 32));
+    QVERIFY2(near(c.pixel(16, 16), cell, 0), qPrintable(describe(c.pixel(16, 16))));
+    const QImage v = decodePicture(file, PictureUse::Viewer);
+    QCOMPARE(v.size(), natural);
+    QVERIFY2(near(v.pixel(natural.width() / 2, natural.height() / 2), viewer, 0),
+             qPrintable(describe(v.pixel(natural.width() / 2, natural.height() / 2))));
+  }
+
+  // A truncated file never crashes; where the decoder keeps what it read
+  // (JPEG, BMP rows, GIF), the picture comes back.
+  void truncated_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("picture");
+    const QColor red(220, 20, 30);
+    const QImage noise = t::noise(400, 300);
+    const QByteArray jpeg = t::encoded(noise, "jpeg");
+    const QByteArray progressive = t::encoded(noise, "jpeg", true);
+    const QByteArray bmp = t::encoded(t::filled(400, 300, red), "bmp");
+    const QByteArray gif = t::gifFile(100, 100, {red});
+    const QByteArray ico = t::icoFile({{32, red, false}, {48, red, true}});
+    const QByteArray wmf = t::wmfFile(red);
+    QTest::newRow("jpeg half") << jpeg.left(jpeg.size() / 2) << true;
+    QTest::newRow("progressive jpeg half") << progressive.left(progressive.size() / 2) << true;
+    QTest::newRow("bmp half") << bmp.left(bmp.size() / 2) << true;
+    QTest::newRow("gif half") << gif.left(gif.size() / 2) << true;
+    for (int cut : {2, 10, 20, 40, 60}) {
+      const QByteArray name = QByteArray::number(cut);
+      QTest::newRow("jpeg " + name) << jpeg.left(cut) << false;
+      QTest::newRow("bmp " + name) << bmp.left(cut) << false;
+      QTest::newRow("gif " + name) << gif.left(cut) << false;
+      QTest::newRow("ico " + name) << ico.left(cut) << false;
+      QTest::newRow("wmf " + name) << wmf.left(cut) << false;
+    }
+    QTest::newRow("ico missing its last entry") << ico.left(ico.size() - 10) << false;
+  }
+  void truncated() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, picture);
+    const std::string file = make("truncated", bytes);
+    const QImage cell = decodePicture(file, PictureUse::Cell);
+    const QImage viewer = decodePicture(file, PictureUse::Viewer);
+    if (picture) {
+      QCOMPARE(cell.size(), QSize(32, 32));
+      QVERIFY(!viewer.isNull());
+    }
+  }
+
+  // A header that claims far more pixels than the file holds is refused
+  // before any allocation.
+  void bmpOutOfProportion_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("16384 x 16384 x 24 in 1 KB") << 16384 << 24;
+    QTest::newRow("16384 x 16384 x 32 in 1 KB") << 16384 << 32;
+    QTest::newRow("30000 x 30000 x 8 in 1 KB") << 30000 << 8;
+  }
+  void bmpOutOfProportion() {
+    QFETCH(int, side);
+    QFETCH(int, bits);
+    const int colours = bits <= 8 ? 256 : 0;
+    QByteArray table;
+    for (int i = 0; i < colours; ++i) table += t::tableEntry(Qt::red);
+    QByteArray bytes = t::bmpFile(t::infoHeader(side, side, bits, 0, colours), table, QByteArray(1024, '\x40'));
+    const std::string file = make("huge.bmp", bytes);
+    QVERIFY(decodePicture(file, PictureUse::Viewer).isNull());
+    QVERIFY(decodePicture(file, PictureUse::Cell).isNull());
+  }
+
+  // Linux names are bytes: a name that is not UTF-8 opens as given.
+  void nonUtf8Name() {
+    const std::string file = make("\xff\xfe\x81\x40-picture.bmp", t::encoded(t::filled(8, 8, Qt::green), "bmp"));
+    const QImage cell = decodePicture(file, PictureUse::Cell);
+    ::unlink(file.c_str());  // QTemporaryDir cannot name it
+    QVERIFY(!cell.isNull());
+    QVERIFY(near(cell.pixel(16, 16), Qt::green, 0));
+  }
+
+  // What is not a picture here gives a null picture.
+  void notAPicture_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("BMP? not really, just text\n");
+    QTest::newRow("png (not a kind of this loader)") << t::encoded(t::filled(8, 8, Qt::red), "png");
+    QTest::newRow("wmf without a frame") << t::WmfBuilder().rectangle(0, 0, 10, 10).plain();
+  }
+  void notAPicture() {
+    QFETCH(QByteArray, bytes);
+    const std::string file = make("not-a-picture.bmp", bytes);
+    QVERIFY(decodePicture(file, PictureUse::Cell).isNull());
+    QVERIFY(decodePicture(file, PictureUse::Viewer).isNull());
+  }
+
+  void notAFile() {
+    QVERIFY(decodePicture(path("missing.bmp"), PictureUse::Cell).isNull());
+    QVERIFY(decodePicture(dir_.path().toStdString(), PictureUse::Viewer).isNull());
+    QVERIFY(decodePicture("", PictureUse::Cell).isNull());
+    QVERIFY(decodePicture(std::string("a\0b", 3), PictureUse::Cell).isNull());
+    const std::string fifo = path("fifo.bmp");
+    QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
+    QVERIFY(decodePicture(fifo, PictureUse::Cell).isNull());  // and does not block
+  }
+
+  // The prefetcher gives what decodePicture gives, ready or not.
+  void prefetchedEqualsDecoded() {
+    std::vector<std::string> paths = {
+        make("p1.jpg", t::encoded(t::filled(500, 300, QColor(10, 200, 30)), "jpeg")),
+        make("p2.bmp", t::encoded(t::filled(50, 30, Qt::red), "bmp")),
+        make("p3.gif", t::gifFile(30, 20, {Qt::blue})),
+        make("p4.ico", t::icoFile({{16, Qt::red, false}, {32, Qt::green, true}})),
+        make("p5.wmf", t::wmfFile(Qt::yellow)),
+        path("p6-missing.bmp"),
+        make("p7.txt", "not a picture"),
+    };
+    paths.push_back(paths[1]);  // the same file in two cells
+    CellPrefetcher prefetcher;
+    prefetcher.prefetch(paths);
+    for (const std::string& p : paths) {
+      const QImage expected = decodePicture(p, PictureUse::Cell);
+      QVERIFY2(sameImage(prefetcher.take(p), expected), p.c_str());
+    }
+    // Taken again, or never prefetched: decoded on the spot.
+    QVERIFY(sameImage(prefetcher.take(paths[0]), decodePicture(paths[0], PictureUse::Cell)));
+    CellPrefetcher fresh;
+    QVERIFY(sameImage(fresh.take(paths[2]), decodePicture(paths[2], PictureUse::Cell)));
+  }
+
+  // A second prefetch drops the first: its queued cells are never decoded,
+  // a decode of it still running is thrown away, and its paths decode anew.
+  void secondPrefetchDropsFirst() {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    std::vector<std::string> calls;
+    auto decoder = [&](const std::string& p) {
+      std::unique_lock lock(mutex);
+      calls.push_back(p);
+      changed.notify_all();
+      if (p == "a1") changed.wait(lock, [&] { return release; });
+      return t::filled(1, 1, p[0] == 'a' ? Qt::red : Qt::blue);
+    };
+    CellPrefetcher prefetcher(decoder, 1);
+    prefetcher.prefetch({"a1", "a2", "a3"});
+    {
+      // a1 is running on the one worker.
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return !calls.empty(); });
+    }
+    prefetcher.prefetch({"b1", "b2"});
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    changed.notify_all();
+    QCOMPARE(prefetcher.take("b1").pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(prefetcher.take("b2").pixelColor(0, 0), QColor(Qt::blue));
+    // a1 of the first prefetch: its result was dropped, so it decodes again.
+    QCOMPARE(prefetcher.take("a1").pixelColor(0, 0), QColor(Qt::red));
+    std::lock_guard lock(mutex);
+    QCOMPARE(std::count(calls.begin(), calls.end(), "a1"), 2);
+    QCOMPARE(std::count(calls.begin(), calls.end(), "a2"), 0);
+    QCOMPARE(std::count(calls.begin(), calls.end(), "a3"), 0);
+  }
+
+  // take() waits for the one picture asked for only: a later cell that no
+  // worker has started is decoded on the calling thread at once.
+  void takeDoesNotWaitForOthers() {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    auto decoder = [&](const std::string& p) {
+      if (p == "slow") {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return release; });
+      }
+      return t::filled(1, 1, Qt::green);
+    };
+    CellPrefetcher prefetcher(decoder, 1);
+    prefetcher.prefetch({"slow", "next"});
+    QCOMPARE(prefetcher.take("next").pixelColor(0, 0), QColor(Qt::green));
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    changed.notify_all();
+    QCOMPARE(prefetcher.take("slow").pixelColor(0, 0), QColor(Qt::green));
+  }
+};
+
+QTEST_MAIN(PictureLoaderTest)
+#include "picture_loader_test.moc"
