@@ -1,0 +1,98 @@
+#pragma once
+
+// The base of every control of a Qt window: the state the contract reads
+// (enabled, visible, place, size, pointer) kept in the control, and a thin
+// widget that shows it.  Getters read the kept state, never the widget, so
+// they see a value as soon as it is set and still answer after the window's
+// widgets are gone.
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+
+#include "platform/window_services.h"
+
+namespace rindova::qt {
+
+class QtControl;
+
+// What a control needs from the window that holds it.
+class ControlHost {
+ public:
+  virtual ~ControlHost() = default;
+  // Hands an event to the window's handler.  The handler may unload or
+  // destroy the window: a caller touches nothing of its own afterwards.
+  virtual void deliver(const Event& event) = 0;
+  // Asks for flushWidget() of the control within a frame.
+  virtual void markDirty(QtControl& control) = 0;
+  // Decoding for picture holders (null image: cannot be loaded).
+  virtual QImage cellPicture(const std::string& path) = 0;
+  virtual QImage viewerPicture(const std::string& path) = 0;
+};
+
+class QtControl : public virtual Control {
+ public:
+  // `pixelUnits`: the container is a picture box, whose children are placed
+  // in pixels; otherwise places are twips.
+  QtControl(ControlHost& host, const ControlSpec& spec, bool pixelUnits);
+  ~QtControl() override;
+
+  QtControl(const QtControl&) = delete;
+  QtControl& operator=(const QtControl&) = delete;
+
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override;
+  bool visible() const override { return visible_; }
+  void setVisible(bool visible) override;
+  Point position() const override { return position_; }
+  void move(Point position) override;
+  Size size() const override { return size_; }
+  void setPointer(Pointer pointer) override;
+  Pointer pointer() const override { return pointer_; }
+
+  const ControlSpec& spec() const { return spec_; }
+  const std::string& name() const { return spec_.name; }
+  int index() const { return spec_.index; }
+  bool pixelUnits() const { return pixelUnits_; }
+
+  // The widget showing the control (null for a timer, a line, or once the
+  // window's widgets are gone); a container's children are placed in it.
+  QWidget* widget() const { return widget_.data(); }
+
+  // Brings the widget up to the kept state; called by the window's flush.
+  virtual void flushWidget() {}
+  // The window is unloading: stop anything that could still raise events.
+  virtual void unloading() {}
+
+  // Set by the window while the control waits for a flush.
+  bool dirty = false;
+
+ protected:
+  // Takes the widget and shows the design state on it.
+  void attach(QWidget* widget);
+  virtual void applyEnabled();
+  void applyGeometry();
+  void deliver(EventKind kind, MouseButton button = MouseButton::None);
+  int toPixels(int units) const;
+  int toUnits(int pixels) const;
+
+  ControlHost& host_;
+  const ControlSpec spec_;
+  const bool pixelUnits_;
+  bool enabled_;
+  bool visible_;
+  Point position_;
+  Size size_;
+  Pointer pointer_;
+  // Context of the control's connections: they end with the control even
+  // while its widget waits for deletion.
+  QObject connections_;
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+}  // namespace rindova::qt

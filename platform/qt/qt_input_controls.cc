@@ -1,0 +1,213 @@
+#include "platform/qt/qt_input_controls.h"
+
+#include <QPalette>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/qt/qt_conversions.h"
+
+namespace rindova::qt {
+namespace {
+
+bool fits16(int v) {
+  return v >= std::numeric_limits<std::int16_t>::min() &&
+         v <= std::numeric_limits<std::int16_t>::max();
+}
+
+Qt::CheckState toCheckState(int value) {
+  switch (value) {
+    case 1: return Qt::Checked;
+    case 2: return Qt::PartiallyChecked;
+    default: return Qt::Unchecked;
+  }
+}
+
+int toValue(Qt::CheckState state) {
+  switch (state) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+QtCheckBox::QtCheckBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+                       QWidget* parent)
+    : QtControl(host, spec, pixelUnits) {
+  auto* box = new ValueCheckBox(toQString(spec.caption), parent);
+  box_ = box;
+  if (spec.back_colour) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, toQColor(*spec.back_colour));
+    box->setPalette(palette);
+    box->setAutoFillBackground(true);
+  }
+  if (spec.fore_colour) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, toQColor(*spec.fore_colour));
+    box->setPalette(palette);
+  }
+  // clicked comes only from the user, after nextCheckState.
+  QObject::connect(box, &QCheckBox::clicked, &connections_, [this] {
+    if (!box_) return;
+    const int value = toValue(box_->checkState());
+    if (value == value_) return;
+    value_ = value;
+    deliver(EventKind::Click);
+  });
+  attach(box);
+}
+
+bool QtCheckBox::setValue(int value) {
+  if (value < 0 || value > 2) return false;
+  if (value == value_) return true;
+  value_ = value;
+  show();
+  return true;
+}
+
+void QtCheckBox::show() {
+  if (box_) box_->setCheckState(toCheckState(value_));
+}
+
+// ---------------------------------------------------------------------------
+
+QtScrollBar::QtScrollBar(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+                         QWidget* parent)
+    : QtControl(host, spec, pixelUnits) {
+  auto* bar = new QScrollBar(Qt::Horizontal, parent);
+  bar_ = bar;
+  bar->setSingleStep(1);
+  bar->setPageStep(1);
+  show();
+  QObject::connect(bar, &QScrollBar::valueChanged, &connections_, [this](int value) {
+    if (value == value_ || !bar_) return;
+    value_ = value;
+    deliver(bar_->isSliderDown() ? EventKind::Scroll : EventKind::Change);
+  });
+  QObject::connect(bar, &QScrollBar::sliderPressed, &connections_,
+                   [this] { dragStart_ = value_; });
+  QObject::connect(bar, &QScrollBar::sliderReleased, &connections_, [this] {
+    if (value_ != dragStart_) deliver(EventKind::Change);
+  });
+  attach(bar);
+}
+
+void QtScrollBar::show() {
+  if (!bar_) return;
+  const QSignalBlocker quiet(bar_.data());
+  bar_->setRange(std::min(minimum_, maximum_), std::max(minimum_, maximum_));
+  bar_->setInvertedAppearance(minimum_ > maximum_);
+  bar_->setValue(value_);
+}
+
+bool QtScrollBar::clampValue() {
+  const int clamped = std::clamp(value_, std::min(minimum_, maximum_), std::max(minimum_, maximum_));
+  if (clamped == value_) return false;
+  value_ = clamped;
+  return true;
+}
+
+bool QtScrollBar::setMinimum(int minimum) {
+  if (!fits16(minimum)) return false;
+  if (minimum == minimum_) return true;
+  minimum_ = minimum;
+  const bool moved = clampValue();
+  show();
+  if (moved) deliver(EventKind::Change);
+  return true;
+}
+
+bool QtScrollBar::setMaximum(int maximum) {
+  if (!fits16(maximum)) return false;
+  if (maximum == maximum_) return true;
+  maximum_ = maximum;
+  const bool moved = clampValue();
+  show();
+  if (moved) deliver(EventKind::Change);
+  return true;
+}
+
+bool QtScrollBar::setValue(int value) {
+  if (value < std::min(minimum_, maximum_) || value > std::max(minimum_, maximum_)) return false;
+  if (value == value_) return true;
+  value_ = value;
+  show();
+  deliver(EventKind::Change);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+QtCommand::QtCommand(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+                     QWidget* parent, const QFont& windowFont)
+    : QtControl(host, spec, pixelUnits) {
+  auto* button = new CommandWidget(parent, spec.stored, windowFont);
+  button_ = button;
+  caption_ = button->caption();
+  if (!spec.enabled) {
+    button->setEnabledFlag(false);
+    flag_ = false;
+  }
+  QObject::connect(button, &CommandWidget::clicked, &connections_,
+                   [this] { deliver(EventKind::Click); });
+  attach(button);
+}
+
+bool QtCommand::enabled() const {
+  if (button_) flag_ = button_->enabledFlag();
+  return flag_.value_or(enabled_);
+}
+
+void QtCommand::setEnabled(bool enabled) {
+  if (flag_ == enabled) return;
+  flag_ = enabled;
+  enabled_ = enabled;
+  if (button_) button_->setEnabledFlag(enabled);
+}
+
+void QtCommand::setCaption(std::string_view caption) {
+  if (caption == caption_) return;
+  caption_.assign(caption);
+  if (button_) button_->setCaption(caption);
+}
+
+void QtCommand::initialize() {
+  if (button_) button_->initialize();
+}
+
+// ---------------------------------------------------------------------------
+
+QtFrame::QtFrame(ControlHost& host, const ControlSpec& spec, bool pixelUnits, QWidget* parent,
+                 QColor ambientBackground)
+    : QtControl(host, spec, pixelUnits) {
+  attach(new FramePanelWidget(parent, spec.stored, ambientBackground));
+}
+
+// ---------------------------------------------------------------------------
+
+QtTimer::QtTimer(ControlHost& host, const ControlSpec& spec) : QtControl(host, spec, false) {
+  timer_.setInterval(spec.interval_ms);
+  QObject::connect(&timer_, &QTimer::timeout, &connections_,
+                   [this] { deliver(EventKind::Timer); });
+  applyEnabled();
+}
+
+void QtTimer::applyEnabled() {
+  if (enabled_ && spec_.interval_ms > 0 && !unloaded_)
+    timer_.start();
+  else
+    timer_.stop();
+}
+
+void QtTimer::unloading() {
+  unloaded_ = true;
+  timer_.stop();
+}
+
+}  // namespace rindova::qt

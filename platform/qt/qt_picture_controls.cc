@@ -1,0 +1,84 @@
+#include "platform/qt/qt_picture_controls.h"
+
+#include <string>
+
+namespace rindova::qt {
+namespace {
+
+std::optional<Size> sizeOf(const QImage& picture) {
+  if (picture.isNull()) return std::nullopt;
+  return Size{picture.width(), picture.height()};
+}
+
+}  // namespace
+
+QtPictureBox::QtPictureBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+                           QWidget* parent, QColor ambientBackground)
+    : QtControl(host, spec, pixelUnits) {
+  auto* box = new PictureBoxWidget(parent, ambientBackground);
+  box_ = box;
+  QObject::connect(box, &PictureBoxWidget::mouseMoved, &connections_,
+                   [this] { deliver(EventKind::MouseMove); });
+  QObject::connect(box, &PictureBoxWidget::mousePressed, &connections_,
+                   [this](MouseButton button) { deliver(EventKind::MouseDown, button); });
+  attach(box);
+}
+
+bool QtPictureBox::loadPicture(std::string_view path) {
+  QImage picture = host_.viewerPicture(std::string(path));
+  if (picture.isNull()) return false;
+  picture_ = std::move(picture);
+  if (box_) box_->setPicture(picture_);
+  if (spec_.auto_size) {
+    size_ = {toUnits(picture_.width()), toUnits(picture_.height())};
+    applyGeometry();
+  }
+  return true;
+}
+
+void QtPictureBox::clearPicture() {
+  if (picture_.isNull()) return;
+  picture_ = QImage();
+  if (box_) box_->setPicture(picture_);
+}
+
+std::optional<Size> QtPictureBox::pictureSize() const { return sizeOf(picture_); }
+
+// ---------------------------------------------------------------------------
+
+QtImageCell::QtImageCell(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+                         QWidget* parent)
+    : QtControl(host, spec, pixelUnits) {
+  auto* cell = new ImageCellWidget(parent, spec.stretch);
+  cell_ = cell;
+  QObject::connect(cell, &ImageCellWidget::mouseMoved, &connections_,
+                   [this] { deliver(EventKind::MouseMove); });
+  QObject::connect(cell, &ImageCellWidget::mousePressed, &connections_,
+                   [this](MouseButton button) { deliver(EventKind::MouseDown, button); });
+  QObject::connect(cell, &ImageCellWidget::doubleClicked, &connections_,
+                   [this] { deliver(EventKind::DblClick); });
+  attach(cell);
+}
+
+bool QtImageCell::loadPicture(std::string_view path) {
+  QImage picture = host_.cellPicture(std::string(path));
+  if (picture.isNull()) return false;
+  picture_ = std::move(picture);
+  if (cell_) cell_->setPicture(picture_);
+  return true;
+}
+
+void QtImageCell::clearPicture() {
+  if (picture_.isNull()) return;
+  picture_ = QImage();
+  if (cell_) cell_->setPicture(picture_);
+}
+
+void QtImageCell::sharePicture(const QImage& picture) {
+  picture_ = picture;
+  if (cell_) cell_->setPicture(picture_);
+}
+
+std::optional<Size> QtImageCell::pictureSize() const { return sizeOf(picture_); }
+
+}  // namespace rindova::qt

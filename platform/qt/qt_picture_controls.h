@@ -1,0 +1,50 @@
+#pragma once
+
+// The picture box and the image cell of a Qt window.
+
+#include <QColor>
+
+#include "platform/qt/picture_widgets.h"
+#include "platform/qt/qt_control.h"
+
+namespace rindova::qt {
+
+// A picture box: a container (its children are placed in pixels) showing
+// one picture at its natural size; with auto_size it takes the picture's
+// size.  MouseMove and MouseDown (with the button).
+class QtPictureBox : public QtControl, public PictureHolder {
+ public:
+  QtPictureBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits, QWidget* parent,
+               QColor ambientBackground);
+
+  bool loadPicture(std::string_view path) override;
+  void clearPicture() override;
+  bool hasPicture() const override { return !picture_.isNull(); }
+  std::optional<Size> pictureSize() const override;
+
+ private:
+  QImage picture_;
+  QPointer<PictureBoxWidget> box_;
+};
+
+// An image cell of a control array: its picture stretched to the cell.
+// MouseMove, MouseDown (with the button) and DblClick, with the cell's index.
+class QtImageCell : public QtControl, public PictureHolder {
+ public:
+  QtImageCell(ControlHost& host, const ControlSpec& spec, bool pixelUnits, QWidget* parent);
+
+  bool loadPicture(std::string_view path) override;
+  void clearPicture() override;
+  bool hasPicture() const override { return !picture_.isNull(); }
+  std::optional<Size> pictureSize() const override;
+
+  // A new element of the array starts with the picture of the one it copies.
+  void sharePicture(const QImage& picture);
+  const QImage& picture() const { return picture_; }
+
+ private:
+  QImage picture_;
+  QPointer<ImageCellWidget> cell_;
+};
+
+}  // namespace rindova::qt

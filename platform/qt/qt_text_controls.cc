@@ -1,0 +1,157 @@
+#include "platform/qt/qt_text_controls.h"
+
+#include <QFontMetrics>
+#include <QPalette>
+#include <QTextDocument>
+
+#include "platform/qt/qt_conversions.h"
+
+namespace rindova::qt {
+namespace {
+
+void paintBackground(QWidget* widget, QPalette::ColorRole role, const std::optional<Colour>& colour) {
+  if (!colour) return;
+  QPalette palette = widget->palette();
+  palette.setColor(role, toQColor(*colour));
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+QtTextBox::QtTextBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+                     QWidget* parent)
+    : QtControl(host, spec, pixelUnits), text_(spec.caption) {
+  QWidget* widget = nullptr;
+  if (spec.multi_line) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setReadOnly(spec.read_only);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->document()->setDocumentMargin(1);
+    edit->setPlainText(toQString(text_));
+    QObject::connect(edit, &QPlainTextEdit::textChanged, &connections_, [this] {
+      if (showing_ || !lines_) return;
+      text_ = toStdString(lines_->toPlainText());
+    });
+    lines_ = edit;
+    widget = edit;
+  } else {
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(spec.read_only);
+    edit->setMaxLength(1 << 20);
+    edit->setTextMargins(1, 0, 1, 0);
+    edit->setText(toQString(text_));
+    QObject::connect(edit, &QLineEdit::textEdited, &connections_,
+                     [this](const QString& text) { text_ = toStdString(text); });
+    line_ = edit;
+    widget = edit;
+  }
+  paintBackground(widget, QPalette::Base, spec.back_colour);
+  if (spec.fore_colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, toQColor(*spec.fore_colour));
+    widget->setPalette(palette);
+  }
+  attach(widget);
+}
+
+void QtTextBox::setText(std::string_view text) {
+  if (text == text_) return;
+  text_.assign(text);
+  host_.markDirty(*this);
+}
+
+void QtTextBox::flushWidget() {
+  const QString shown = toQString(text_);
+  showing_ = true;
+  if (line_) {
+    if (line_->text() != shown) line_->setText(shown);
+  } else if (lines_) {
+    if (lines_->toPlainText() != shown) lines_->setPlainText(shown);
+  }
+  showing_ = false;
+}
+
+// ---------------------------------------------------------------------------
+
+QtLabel::QtLabel(ControlHost& host, const ControlSpec& spec, bool pixelUnits, QWidget* parent,
+                 const QFont& windowFont)
+    : QtControl(host, spec, pixelUnits), caption_(spec.caption), font_(windowFont) {
+  auto* label = new ClickLabel(parent);
+  label_ = label;
+  if (spec.underline) font_.setUnderline(true);
+  label->setFont(font_);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment((spec.right_aligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+  label->setWordWrap(!spec.auto_size);
+  label->setMargin(0);
+  if (spec.single_border) {
+    label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    label->setIndent(0);
+  }
+  if (!spec.transparent) {
+    label->setAutoFillBackground(true);
+    paintBackground(label, QPalette::Window, spec.back_colour);
+  }
+  if (spec.fore_colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, toQColor(*spec.fore_colour));
+    label->setPalette(palette);
+  }
+  label->setText(toQString(caption_));
+  QObject::connect(label, &ClickLabel::clicked, &connections_,
+                   [this] { deliver(EventKind::Click); });
+  right_ = position_.x + size_.width;
+  stale_ = spec.auto_size;
+  fit();
+  attach(label);
+}
+
+void QtLabel::fit() const {
+  if (!stale_) return;
+  stale_ = false;
+  const QFontMetrics metrics(font_);
+  const QString text = toQString(caption_);
+  const int width = toUnits(text.isEmpty() ? 0 : metrics.horizontalAdvance(text));
+  const int height = toUnits(metrics.height());
+  auto& self = const_cast<QtLabel&>(*this);
+  self.size_ = {width, height};
+  if (spec_.right_aligned) self.position_.x = right_ - width;
+}
+
+Point QtLabel::position() const {
+  fit();
+  return position_;
+}
+
+Size QtLabel::size() const {
+  fit();
+  return size_;
+}
+
+void QtLabel::move(Point position) {
+  fit();
+  if (position == position_) return;
+  position_ = position;
+  right_ = position_.x + size_.width;
+  applyGeometry();
+}
+
+void QtLabel::setCaption(std::string_view caption) {
+  if (caption == caption_) return;
+  caption_.assign(caption);
+  if (spec_.auto_size) stale_ = true;
+  host_.markDirty(*this);
+}
+
+void QtLabel::flushWidget() {
+  fit();
+  if (!label_) return;
+  label_->setText(toQString(caption_));
+  applyGeometry();
+}
+
+}  // namespace rindova::qt

@@ -1,0 +1,142 @@
+#include "platform/qt/qt_window_services.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/qt/cell_prefetcher.h"
+#include "platform/qt/picture_loader.h"
+#include "platform/qt/qt_conversions.h"
+#include "platform/qt/qt_window.h"
+#include "platform/qt/zoom_outline.h"
+
+namespace rindova::qt {
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+int twipsPerPixel(qreal dotsPerInch) {
+  if (dotsPerInch <= 0) return kTwipsPerPixel;
+  const int t = static_cast<int>(std::lround(kTwipsPerInch / dotsPerInch));
+  return t > 0 ? t : kTwipsPerPixel;
+}
+
+bool platformPlacesWindows() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+}  // namespace
+
+QtWindowServices::QtWindowServices() : cells_(std::make_unique<CellPrefetcher>()) {}
+
+QtWindowServices::~QtWindowServices() {
+  if (busy_) QApplication::restoreOverrideCursor();
+}
+
+std::unique_ptr<Window> QtWindowServices::createWindow(const WindowSpec& spec,
+                                                       EventHandler& handler) {
+  return std::make_unique<QtWindow>(*this, spec, handler,
+                                    fonts_.fontFor(spec.font_family, spec.font_points));
+}
+
+void QtWindowServices::yield() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastEvents_ < kYieldSlice) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Counted from the end: a handler run inside may have taken long.
+  lastEvents_ = std::chrono::steady_clock::now();
+}
+
+Size QtWindowServices::screenTwips() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect r = screen->geometry();
+  return {r.width() * twipsPerPixelX(), r.height() * twipsPerPixelY()};
+}
+
+int QtWindowServices::twipsPerPixelX() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? twipsPerPixel(screen->logicalDotsPerInchX()) : kTwipsPerPixel;
+}
+
+int QtWindowServices::twipsPerPixelY() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? twipsPerPixel(screen->logicalDotsPerInchY()) : kTwipsPerPixel;
+}
+
+std::optional<Point> QtWindowServices::cursorPosition() const {
+  if (!QGuiApplication::primaryScreen()) return std::nullopt;
+  const QPoint p = QCursor::pos();
+  return Point{p.x(), p.y()};
+}
+
+void QtWindowServices::messageBox(std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, toQString(kAppTitle), toQString(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setWindowModality(box.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+  box.exec();
+}
+
+std::string QtWindowServices::chooseFolder(Window& owner, std::string_view title) {
+  QWidget* parent = nullptr;
+  if (auto* window = dynamic_cast<QtWindow*>(&owner)) parent = window->widget();
+  if (!parent) parent = QApplication::activeWindow();
+  const QString chosen = QFileDialog::getExistingDirectory(
+      parent, toQString(title), QDir::homePath(),
+      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  if (chosen.isEmpty()) return {};
+  const QByteArray bytes = QFile::encodeName(QDir::cleanPath(chosen));
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void QtWindowServices::openUrl(std::string_view url) {
+  QDesktopServices::openUrl(QUrl(toQString(url)));
+}
+
+void QtWindowServices::setAppPointer(Pointer pointer) {
+  const bool busy = pointer == Pointer::Busy;
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void QtWindowServices::animateRects(const Rect& from, const Rect& to) {
+  if (!platformPlacesWindows()) return;
+  animating_ = true;
+  drawZoomOutline(from, to);
+  animating_ = false;
+}
+
+void QtWindowServices::prefetchCellPictures(std::span<const std::string> paths) {
+  cells_->prefetch(std::vector<std::string>(paths.begin(), paths.end()));
+}
+
+void QtWindowServices::endProgram() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+QImage QtWindowServices::cellPicture(const std::string& path) { return cells_->take(path); }
+
+QImage QtWindowServices::viewerPicture(const std::string& path) {
+  return decodePicture(path, PictureUse::Viewer);
+}
+
+}  // namespace rindova::qt

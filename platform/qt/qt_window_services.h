@@ -1,0 +1,64 @@
+#pragma once
+
+// The window system of the program on Qt Widgets.  Requires a QApplication.
+//
+// yield() runs the event loop on a time slice: when less than a millisecond
+// has passed since it last processed events it returns at once, so that a
+// walk yielding after every directory entry costs a clock read per entry
+// while the window still answers within a frame.
+
+#include <QImage>
+#include <QMargins>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/qt/window_font.h"
+#include "platform/window_services.h"
+
+namespace rindova::qt {
+
+class CellPrefetcher;
+
+class QtWindowServices : public WindowServices {
+ public:
+  QtWindowServices();
+  ~QtWindowServices() override;
+
+  std::unique_ptr<Window> createWindow(const WindowSpec& spec, EventHandler& handler) override;
+  void yield() override;
+  Size screenTwips() const override;
+  int twipsPerPixelX() const override;
+  int twipsPerPixelY() const override;
+  std::optional<Point> cursorPosition() const override;
+  void messageBox(std::string_view text) override;
+  std::string chooseFolder(Window& owner, std::string_view title) override;
+  void openUrl(std::string_view url) override;
+  void setAppPointer(Pointer pointer) override;
+  void animateRects(const Rect& from, const Rect& to) override;
+  void prefetchCellPictures(std::span<const std::string> paths) override;
+  void endProgram() override;
+
+  // --- For the windows ------------------------------------------------------
+  // True while the zoom outline is drawn: no event reaches a handler.
+  bool eventsHeld() const { return animating_; }
+  QImage cellPicture(const std::string& path);
+  QImage viewerPicture(const std::string& path);
+  // The window manager's frame as last seen around a shown window.
+  QMargins frameMargins() const { return frame_; }
+  void rememberFrameMargins(const QMargins& margins) { frame_ = margins; }
+
+  // The least time between two runs of the event loop from yield().
+  static constexpr std::chrono::microseconds kYieldSlice{1000};
+
+ private:
+  WindowFonts fonts_;
+  std::unique_ptr<CellPrefetcher> cells_;
+  std::chrono::steady_clock::time_point lastEvents_{};
+  QMargins frame_;
+  bool busy_ = false;
+  bool animating_ = false;
+};
+
+}  // namespace rindova::qt

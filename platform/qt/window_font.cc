@@ -1,0 +1,33 @@
+#include "platform/qt/window_font.h"
+
+#include <QFontDatabase>
+
+#include <cmath>
+
+#include "platform/qt/qt_conversions.h"
+
+namespace rindova::qt {
+namespace {
+
+constexpr const char* kPreferredFace = "IPAPGothic";
+constexpr double kTwipsPerPoint = 20.0;
+
+}  // namespace
+
+WindowFonts::WindowFonts() {
+  japanese_ << QString::fromLatin1(kPreferredFace);
+  for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese))
+    if (!japanese_.contains(family)) japanese_ << family;
+}
+
+QFont WindowFonts::fontFor(std::string_view family, double points) {
+  const QString name = toQString(family);
+  if (!name.isEmpty() && registered_.insert(name).second)
+    QFont::insertSubstitutions(name, japanese_);
+  QFont font(name.isEmpty() ? japanese_.front() : name);
+  const int pixels = static_cast<int>(std::lround(points * kTwipsPerPoint / kTwipsPerPixel));
+  font.setPixelSize(pixels > 0 ? pixels : 13);
+  return font;
+}
+
+}  // namespace rindova::qt

@@ -1,0 +1,623 @@
+// The Qt backend building the main window from its layout table, and the
+// backend's own behaviour: coalesced setters, scroll bar and check box
+// events, yield, control arrays, timers, the viewer's picture box, closing
+// and unloading.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browse/image_viewer_layout.h"
+#include "platform/qt/command_widget.h"
+#include "platform/qt/frame_panel_widget.h"
+#include "platform/qt/picture_widgets.h"
+#include "platform/qt/qt_control.h"
+#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_services.h"
+#include "search/main_window_layout.h"
+
+using namespace rindova;
+
+namespace rindova {
+// Readable values in failure messages.
+char* toString(const Point& p) {
+  return QTest::toString(QStringLiteral("(%1, %2)").arg(p.x).arg(p.y));
+}
+char* toString(const Size& s) {
+  return QTest::toString(QStringLiteral("%1 x %2").arg(s.width).arg(s.height));
+}
+}  // namespace rindova
+
+namespace {
+
+struct Recorded {
+  std::string control;
+  int index;
+  EventKind kind;
+  MouseButton button;
+};
+
+class RecordingHandler : public EventHandler {
+ public:
+  void handleEvent(const Event& e) override {
+    events.push_back({std::string(e.control), e.index, e.kind, e.button});
+    if (onEvent) onEvent(e);
+  }
+  int count(std::string_view control, EventKind kind, int index = -1) const {
+    int n = 0;
+    for (const auto& e : events)
+      if (e.control == control && e.kind == kind && e.index == index) ++n;
+    return n;
+  }
+  std::vector<Recorded> events;
+  std::function<void(const Event&)> onEvent;
+};
+
+QWidget* widgetOf(Control& control) {
+  return dynamic_cast<qt::QtControl&>(control).widget();
+}
+
+const ControlSpec* specOf(std::string_view name) {
+  for (const auto& c : mainWindowSpec().controls)
+    if (c.name == name && c.index == -1) return &c;
+  return nullptr;
+}
+
+bool isPictureBox(std::string_view name) {
+  const ControlSpec* c = specOf(name);
+  return c && c->kind == ControlKind::PictureBox;
+}
+
+bool hasNonAscii(const std::string& text) {
+  for (unsigned char ch : text)
+    if (ch >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(const ControlSpec*)
+
+class MainWindowLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void controlMatchesTable_data();
+  void controlMatchesTable();
+  void windowIsTheDesignSize();
+  void controlsComeInTableOrder();
+  void japaneseCaptionsGetAJapaneseFace();
+
+  void textSettersAreCoalesced();
+  void autoSizedLabelFitsItsCaption();
+  void scrollBarRaisesChangeOncePerChange();
+  void scrollBarDragRaisesScrollThenOneChange();
+  void checkBoxValues();
+  void userClicksReachTheHandler();
+  void titleBarCloseIsDeliveredAndRefused();
+  void yieldProcessesEventsInATightLoop();
+  void createElementCopiesElementOneHidden();
+  void timerTicksWhileEnabled();
+  void viewerPictureBoxSizesItselfToItsPicture();
+  void showModalReturnsOnUnload();
+
+ private:
+  Control& control(std::string_view name, int index = -1) { return window_->control(name, index); }
+  QWidget* widget(std::string_view name, int index = -1) { return widgetOf(control(name, index)); }
+
+  std::unique_ptr<qt::QtWindowServices> services_;
+  RecordingHandler handler_;
+  std::unique_ptr<Window> window_;
+};
+
+void MainWindowLayoutTest::initTestCase() {
+  services_ = std::make_unique<qt::QtWindowServices>();
+}
+
+void MainWindowLayoutTest::init() {
+  handler_.events.clear();
+  handler_.onEvent = nullptr;
+  window_ = services_->createWindow(mainWindowSpec(), handler_);
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dynamic_cast<qt::QtWindow&>(*window_).widget()));
+}
+
+void MainWindowLayoutTest::cleanup() {
+  window_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// ---------------------------------------------------------------------------
+
+void MainWindowLayoutTest::controlMatchesTable_data() {
+  QTest::addColumn<const ControlSpec*>("spec");
+  for (const ControlSpec& c : mainWindowSpec().controls) {
+    const std::string row = c.index < 0 ? c.name : c.name + "(" + std::to_string(c.index) + ")";
+    QTest::newRow(row.c_str()) << &c;
+  }
+}
+
+void MainWindowLayoutTest::controlMatchesTable() {
+  QFETCH(const ControlSpec*, spec);
+  Control& c = control(spec->name, spec->index);
+  QWidget* w = widgetOf(c);
+  QCOMPARE(c.enabled(), spec->enabled);
+  QCOMPARE(c.visible(), spec->visible);
+
+  if (spec->kind == ControlKind::Timer || spec->kind == ControlKind::Line) {
+    QVERIFY(w == nullptr);
+    return;
+  }
+  QVERIFY(w != nullptr);
+
+  // Kind.
+  switch (spec->kind) {
+    case ControlKind::Command: {
+      auto* button = qobject_cast<qt::CommandWidget*>(w);
+      QVERIFY(button);
+      QCOMPARE(button->caption(), spec->caption);
+      QCOMPARE(window_->command(spec->name).caption(), spec->caption);
+      QVERIFY(window_->isCommand(c));
+      break;
+    }
+    case ControlKind::Frame: QVERIFY(qobject_cast<qt::FramePanelWidget*>(w)); break;
+    case ControlKind::CheckBox: {
+      auto* box = qobject_cast<QCheckBox*>(w);
+      QVERIFY(box);
+      QCOMPARE(box->text().toStdString(), spec->caption);
+      QCOMPARE(box->checkState(), Qt::Unchecked);
+      break;
+    }
+    case ControlKind::TextBox:
+      if (spec->multi_line) {
+        auto* edit = qobject_cast<QPlainTextEdit*>(w);
+        QVERIFY(edit);
+        QCOMPARE(edit->isReadOnly(), spec->read_only);
+      } else {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        QVERIFY(edit);
+        QCOMPARE(edit->isReadOnly(), spec->read_only);
+      }
+      QCOMPARE(window_->textBox(spec->name).text(), spec->caption);
+      break;
+    case ControlKind::Label: {
+      auto* label = qobject_cast<QLabel*>(w);
+      QVERIFY(label);
+      QCOMPARE(label->text().toStdString(), spec->caption);
+      QCOMPARE(label->font().underline(), spec->underline);
+      QCOMPARE(label->autoFillBackground(), !spec->transparent);
+      QCOMPARE(label->frameShape() != QFrame::NoFrame, spec->single_border);
+      break;
+    }
+    case ControlKind::PictureBox: QVERIFY(qobject_cast<qt::PictureBoxWidget*>(w)); break;
+    case ControlKind::Image: QVERIFY(qobject_cast<qt::ImageCellWidget*>(w)); break;
+    case ControlKind::HScrollBar: {
+      auto* bar = qobject_cast<QScrollBar*>(w);
+      QVERIFY(bar);
+      QCOMPARE(bar->orientation(), Qt::Horizontal);
+      break;
+    }
+    case ControlKind::Timer:
+    case ControlKind::Line: break;
+  }
+  QVERIFY(!window_->isCommand(c) || spec->kind == ControlKind::Command);
+
+  // Container.
+  QWidget* container = spec->container.empty() ? dynamic_cast<qt::QtWindow&>(*window_).widget()
+                                               : widget(spec->container);
+  QCOMPARE(w->parentWidget(), container);
+
+  // Place and size: twips / 15, except inside a picture box (pixels).
+  const int scale = isPictureBox(spec->container) ? 1 : kTwipsPerPixel;
+  const QRect designed(spec->left / scale, spec->top / scale, spec->width / scale,
+                       spec->height / scale);
+  if (spec->kind == ControlKind::Label && spec->auto_size) {
+    const QFontMetrics metrics(w->font());
+    const QRect fitted = w->geometry();
+    QCOMPARE(fitted.top(), designed.top());
+    QCOMPARE(fitted.width(), metrics.horizontalAdvance(QString::fromStdString(spec->caption)));
+    QCOMPARE(fitted.height(), metrics.height());
+    if (spec->right_aligned)
+      QCOMPARE(fitted.x() + fitted.width(), designed.x() + designed.width());
+    else
+      QCOMPARE(fitted.left(), designed.left());
+    QCOMPARE(c.size(), (Size{fitted.width() * scale, fitted.height() * scale}));
+  } else {
+    QCOMPARE(w->geometry(), designed);
+    QCOMPARE(c.position(), (Point{spec->left, spec->top}));
+    QCOMPARE(c.size(), (Size{spec->width, spec->height}));
+  }
+}
+
+void MainWindowLayoutTest::windowIsTheDesignSize() {
+  QWidget* w = dynamic_cast<qt::QtWindow&>(*window_).widget();
+  QCOMPARE(w->size(), QSize(606, 565));
+  QCOMPARE(window_->clientSizePixels(), (Size{606, 565}));
+  QCOMPARE(w->minimumSize(), w->maximumSize());
+  QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+  QCOMPARE(w->windowTitle(), QStringLiteral("Rindova  Designed by Brelum Ver.1.6.0"));
+  QCOMPARE(window_->caption(), "Rindova  Designed by Brelum Ver.1.6.0");
+
+  window_->moveTwips({3135, 1015});
+  QCOMPARE(window_->positionTwips(), (Point{3135, 1015}));
+  const Rect outer = window_->outerRectPixels();
+  QCOMPARE(outer.left, 209);
+  QCOMPARE(outer.top, 68);  // 1015 twips: 67.7 pixels
+  QVERIFY(outer.right - outer.left >= 606);
+  QVERIFY(outer.bottom - outer.top >= 565);
+}
+
+void MainWindowLayoutTest::controlsComeInTableOrder() {
+  const auto& table = mainWindowSpec().controls;
+  const std::vector<Control*> all = window_->controls();
+  QCOMPARE(all.size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    QCOMPARE(all[i], &control(table[i].name, table[i].index));
+    QCOMPARE(window_->isCommand(*all[i]), table[i].kind == ControlKind::Command);
+  }
+}
+
+void MainWindowLayoutTest::japaneseCaptionsGetAJapaneseFace() {
+  int checked = 0;
+  for (const ControlSpec& c : mainWindowSpec().controls) {
+    if (!hasNonAscii(c.caption)) continue;
+    QWidget* w = widget(c.name, c.index);
+    const QString family = QFontInfo(w->font()).family();
+    QVERIFY2(family.contains(QLatin1String("IPA")), qPrintable(QString::fromStdString(c.name) +
+                                                               QLatin1String(": ") + family));
+    QCOMPARE(w->font().pixelSize(), 13);
+    ++checked;
+  }
+  QVERIFY(checked >= 6);
+}
+
+// ---------------------------------------------------------------------------
+
+void MainWindowLayoutTest::textSettersAreCoalesced() {
+  auto* folder = qobject_cast<QLineEdit*>(widget("txt_Folder"));
+  auto* path = qobject_cast<QPlainTextEdit*>(widget("txt_F_Name"));
+  auto* count = qobject_cast<QLabel*>(widget("lbl_F_Cnt"));
+  QSignalSpy folderShown(folder, &QLineEdit::textChanged);
+  QSignalSpy pathShown(path, &QPlainTextEdit::textChanged);
+
+  for (int i = 0; i < 1000; ++i) {
+    const std::string n = std::to_string(i);
+    window_->textBox("txt_Folder").setText("/folder/" + n);
+    window_->textBox("txt_F_Name").setText("/path/" + n);
+    window_->label("lbl_F_Cnt").setCaption("ﾌｧｲﾙ数  " + n);
+    QCOMPARE(window_->textBox("txt_F_Name").text(), "/path/" + n);  // the getter at once
+  }
+  QCOMPARE(window_->textBox("txt_Folder").text(), "/folder/999");
+  QCOMPARE(window_->label("lbl_F_Cnt").caption(), "ﾌｧｲﾙ数  999");
+  QCOMPARE(folderShown.count(), 0);  // nothing shown before the frame
+
+  QTRY_COMPARE(folder->text(), QStringLiteral("/folder/999"));
+  QCOMPARE(path->toPlainText(), QStringLiteral("/path/999"));
+  QCOMPARE(count->text(), QStringLiteral("ﾌｧｲﾙ数  999"));
+  QCOMPARE(folderShown.count(), 1);
+  QCOMPARE(pathShown.count(), 1);
+
+  // Unchanged values mark nothing.
+  window_->textBox("txt_Folder").setText("/folder/999");
+  QTest::qWait(50);
+  QCOMPARE(folderShown.count(), 1);
+
+  // Typing by the user is seen by the getter.
+  folder->setFocus();
+  QTest::keyClicks(folder, "/x");
+  QCOMPARE(window_->textBox("txt_Folder").text(), "/folder/999/x");
+}
+
+void MainWindowLayoutTest::autoSizedLabelFitsItsCaption() {
+  Label& count = window_->label("lbl_F_Cnt");
+  const ControlSpec& spec = *specOf("lbl_F_Cnt");
+  const int right = spec.left + spec.width;
+  const QFontMetrics metrics(widget("lbl_F_Cnt")->font());
+  for (const std::string caption : {"ﾌｧｲﾙ数  1,234,567", "", "7"}) {
+    count.setCaption(caption);
+    const int width = caption.empty() ? 0 : metrics.horizontalAdvance(QString::fromStdString(caption));
+    QCOMPARE(count.size().width, width * kTwipsPerPixel);
+    QCOMPARE(count.position().x + count.size().width, right);
+    QTRY_COMPARE(widget("lbl_F_Cnt")->width(), width);
+    QCOMPARE(widget("lbl_F_Cnt")->geometry().right() + 1, right / kTwipsPerPixel);
+  }
+}
+
+void MainWindowLayoutTest::scrollBarRaisesChangeOncePerChange() {
+  ScrollBar& bar = window_->scrollBar("P_HScroll");
+  auto* widget = qobject_cast<QScrollBar*>(this->widget("P_HScroll"));
+  auto changes = [&] { return handler_.count("P_HScroll", EventKind::Change); };
+
+  QVERIFY(bar.setMinimum(1));  // value 0 moves into the range
+  QCOMPARE(bar.value(), 1);
+  QCOMPARE(changes(), 1);
+  QVERIFY(bar.setMaximum(12));
+  QCOMPARE(changes(), 1);
+  QVERIFY(bar.setValue(1));  // unchanged: no event
+  QCOMPARE(changes(), 1);
+
+  int seenInHandler = -1;
+  handler_.onEvent = [&](const Event& e) {
+    if (e.kind == EventKind::Change) seenInHandler = bar.value();
+  };
+  QVERIFY(bar.setValue(5));
+  QCOMPARE(changes(), 2);  // synchronously, inside the setter
+  QCOMPARE(seenInHandler, 5);
+  QCOMPARE(widget->value(), 5);
+
+  struct Refused {
+    const char* what;
+    std::function<bool()> call;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {"below the range", [&] { return bar.setValue(0); }},
+           {"above the range", [&] { return bar.setValue(13); }},
+           {"minimum beyond 16 bits", [&] { return bar.setMinimum(-40000); }},
+           {"maximum beyond 16 bits", [&] { return bar.setMaximum(32768); }}}) {
+    QVERIFY2(!r.call(), r.what);
+    QCOMPARE(bar.value(), 5);
+    QCOMPARE(bar.minimum(), 1);
+    QCOMPARE(bar.maximum(), 12);
+    QCOMPARE(changes(), 2);
+  }
+
+  QVERIFY(bar.setMaximum(3));  // the value follows the range: one Change
+  QCOMPARE(bar.value(), 3);
+  QCOMPARE(changes(), 3);
+  QCOMPARE(widget->maximum(), 3);
+  QCOMPARE(widget->value(), 3);
+
+  widget->triggerAction(QAbstractSlider::SliderSingleStepSub);  // an arrow click
+  QCOMPARE(bar.value(), 2);
+  QCOMPARE(changes(), 4);
+  widget->triggerAction(QAbstractSlider::SliderPageStepSub);  // a track click: one page
+  QCOMPARE(bar.value(), 1);
+  QCOMPARE(changes(), 5);
+  QCOMPARE(handler_.count("P_HScroll", EventKind::Scroll), 0);
+}
+
+void MainWindowLayoutTest::scrollBarDragRaisesScrollThenOneChange() {
+  ScrollBar& bar = window_->scrollBar("P_HScroll");
+  auto* widget = qobject_cast<QScrollBar*>(this->widget("P_HScroll"));
+  QVERIFY(bar.setMinimum(1));
+  QVERIFY(bar.setMaximum(9));
+  handler_.events.clear();
+
+  widget->setSliderDown(true);
+  for (int v : {2, 3, 4, 5}) widget->setSliderPosition(v);
+  QCOMPARE(bar.value(), 5);
+  QCOMPARE(handler_.count("P_HScroll", EventKind::Scroll), 4);
+  QCOMPARE(handler_.count("P_HScroll", EventKind::Change), 0);
+  widget->setSliderDown(false);
+  QCOMPARE(handler_.count("P_HScroll", EventKind::Change), 1);
+
+  // A drag that ends where it began changes nothing.
+  widget->setSliderDown(true);
+  widget->setSliderPosition(6);
+  widget->setSliderPosition(5);
+  widget->setSliderDown(false);
+  QCOMPARE(handler_.count("P_HScroll", EventKind::Scroll), 6);
+  QCOMPARE(handler_.count("P_HScroll", EventKind::Change), 1);
+}
+
+void MainWindowLayoutTest::checkBoxValues() {
+  CheckBox& size = window_->checkBox("Chk_Size");
+  auto* box = qobject_cast<QCheckBox*>(widget("Chk_Size"));
+  for (int refused : {-1, 3, 255}) {
+    QVERIFY(!size.setValue(refused));
+    QCOMPARE(size.value(), 0);
+  }
+  QVERIFY(size.setValue(2));
+  QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+  QVERIFY(size.setValue(1));
+  QCOMPARE(box->checkState(), Qt::Checked);
+  QCOMPARE(handler_.count("Chk_Size", EventKind::Click), 0);  // the program's changes
+
+  // The user: ticked -> unticked -> ticked, greyed -> ticked; Click after each.
+  struct Step {
+    int before;
+    int after;
+  };
+  for (const Step& s : {Step{1, 0}, Step{0, 1}, Step{2, 1}}) {
+    QVERIFY(size.setValue(s.before));
+    const int clicks = handler_.count("Chk_Size", EventKind::Click);
+    int seenInHandler = -1;
+    handler_.onEvent = [&](const Event&) { seenInHandler = size.value(); };
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QCOMPARE(size.value(), s.after);
+    QCOMPARE(seenInHandler, s.after);
+    QCOMPARE(handler_.count("Chk_Size", EventKind::Click), clicks + 1);
+  }
+
+  // A disabled box takes no click.
+  size.setEnabled(false);
+  QVERIFY(!box->isEnabled());
+  const int clicks = handler_.count("Chk_Size", EventKind::Click);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+  QCOMPARE(handler_.count("Chk_Size", EventKind::Click), clicks);
+  QCOMPARE(size.value(), 1);
+}
+
+void MainWindowLayoutTest::userClicksReachTheHandler() {
+  QTest::mouseClick(widget("lbl_URL"), Qt::LeftButton);
+  QCOMPARE(handler_.count("lbl_URL", EventKind::Click), 1);
+  // A button as the window uses it: initialised at load, the pointer on it.
+  QWidget* start = widget("Scan_Start");
+  window_->command("Scan_Start").initialize();
+  QTest::mouseMove(start, start->rect().center());
+  QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+  QCOMPARE(handler_.count("Scan_Start", EventKind::Click), 1);
+
+  QWidget* cell = widget("pImage", 1);
+  QTest::mouseMove(cell, QPoint(5, 5));
+  QTRY_VERIFY(handler_.count("pImage", EventKind::MouseMove, 1) >= 1);
+  QTest::mousePress(cell, Qt::RightButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(cell, Qt::RightButton, {}, QPoint(5, 5));
+  QCOMPARE(handler_.count("pImage", EventKind::MouseDown, 1), 1);
+  QCOMPARE(handler_.events.back().button, MouseButton::Right);
+  QTest::mouseDClick(cell, Qt::LeftButton, {}, QPoint(5, 5));
+  QCOMPARE(handler_.count("pImage", EventKind::DblClick, 1), 1);
+
+  // A click on a panel is not a click on the window's surface.
+  QTest::mouseClick(widget("GFXFrameX1"), Qt::LeftButton, {}, QPoint(2, 2));
+  QCOMPARE(handler_.count("", EventKind::Click), 0);
+  QWidget* surface = dynamic_cast<qt::QtWindow&>(*window_).widget();
+  QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(3, 3));
+  QCOMPARE(handler_.count("", EventKind::Click), 1);
+}
+
+void MainWindowLayoutTest::titleBarCloseIsDeliveredAndRefused() {
+  QWidget* surface = dynamic_cast<qt::QtWindow&>(*window_).widget();
+  QVERIFY(!surface->close());
+  QVERIFY(surface->isVisible());
+  QCOMPARE(handler_.count("", EventKind::Close), 1);
+
+  // A handler unloading the window from its Close event.
+  handler_.onEvent = [&](const Event& e) {
+    if (e.kind == EventKind::Close) window_->unload();
+  };
+  QPointer<QWidget> watched = surface;
+  surface->close();
+  QVERIFY(watched && !watched->isVisible());
+  QTRY_VERIFY(watched.isNull());  // deleted later
+  QCOMPARE(window_->caption(), "Rindova  Designed by Brelum Ver.1.6.0");
+  window_->textBox("txt_F_Name").setText("after unload");  // no widget left: kept only
+  QCOMPARE(window_->textBox("txt_F_Name").text(), "after unload");
+}
+
+void MainWindowLayoutTest::yieldProcessesEventsInATightLoop() {
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  window_->label("lbl_F_Cnt").setCaption("yielded");
+  for (int i = 0; i < 100000; ++i) {
+    window_->textBox("txt_F_Name").setText(std::to_string(i));
+    services_->yield();
+  }
+  QTest::qWait(30);  // the slice may have ended the loop before the last frame
+  services_->yield();
+  QVERIFY(ran);
+  QCOMPARE(qobject_cast<QLabel*>(widget("lbl_F_Cnt"))->text(), QStringLiteral("yielded"));
+  QCOMPARE(qobject_cast<QPlainTextEdit*>(widget("txt_F_Name"))->toPlainText(),
+           QStringLiteral("99999"));
+}
+
+void MainWindowLayoutTest::createElementCopiesElementOneHidden() {
+  PictureHolder& first = window_->picture("pImage", 1);
+  first.setPointer(Pointer::Hand);
+  const std::size_t before = window_->controls().size();
+
+  QVERIFY(window_->createElement("pImage", 2));
+  QVERIFY(!window_->createElement("pImage", 2));   // exists
+  QVERIFY(!window_->createElement("pImage", 1));   // exists
+  QVERIFY(!window_->createElement("Cmd_Stop", 2));  // no element 1
+  QCOMPARE(window_->controls().size(), before + 1);
+  QCOMPARE(window_->controls().back(), &control("pImage", 2));
+
+  Control& copy = control("pImage", 2);
+  QWidget* w = widgetOf(copy);
+  QVERIFY(qobject_cast<qt::ImageCellWidget*>(w));
+  QCOMPARE(w->parentWidget(), widget("Pic_BK"));
+  QCOMPARE(w->geometry(), widget("pImage", 1)->geometry());
+  QCOMPARE(copy.position(), first.position());
+  QCOMPARE(copy.size(), first.size());
+  QCOMPARE(copy.pointer(), Pointer::Hand);
+  QVERIFY(!copy.visible());
+  QVERIFY(!w->isVisibleTo(w->window()));
+
+  copy.move({48, 8});
+  copy.setVisible(true);
+  QCOMPARE(w->geometry(), QRect(48, 8, 32, 32));
+  QVERIFY(w->isVisible());
+  QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(4, 4));
+  QCOMPARE(handler_.count("pImage", EventKind::DblClick, 2), 1);
+  QCOMPARE(handler_.count("pImage", EventKind::DblClick, 1), 0);
+}
+
+void MainWindowLayoutTest::timerTicksWhileEnabled() {
+  Timer& timer = window_->timer("Timer1");
+  QTest::qWait(250);
+  QCOMPARE(handler_.count("Timer1", EventKind::Timer), 0);  // disabled at design
+
+  handler_.onEvent = [&](const Event& e) {
+    if (e.kind == EventKind::Timer) timer.setEnabled(false);  // one tick, as the window does
+  };
+  timer.setEnabled(true);
+  QTRY_COMPARE(handler_.count("Timer1", EventKind::Timer), 1);
+  QTest::qWait(250);
+  QCOMPARE(handler_.count("Timer1", EventKind::Timer), 1);
+}
+
+void MainWindowLayoutTest::viewerPictureBoxSizesItselfToItsPicture() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QImage made(64, 40, QImage::Format_RGB32);
+  made.fill(Qt::red);
+  const QString good = dir.filePath("picture.bmp");
+  QVERIFY(made.save(good, "BMP"));
+  const QString bad = dir.filePath("broken.bmp");
+  {
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+  }
+
+  RecordingHandler viewerHandler;
+  auto viewer = services_->createWindow(viewerWindowSpec(), viewerHandler);
+  PictureHolder& picture = viewer->picture("Pic_A");
+  const Size design{kViewerEmptyPicture.width * kTwipsPerPixel,
+                    kViewerEmptyPicture.height * kTwipsPerPixel};
+
+  QVERIFY(!picture.loadPicture(bad.toStdString()));
+  QVERIFY(!picture.hasPicture());
+  QCOMPARE(picture.size(), design);
+  QCOMPARE(widgetOf(picture)->size(), QSize(45, 49));
+
+  QVERIFY(picture.loadPicture(good.toStdString()));
+  QCOMPARE(picture.pictureSize(), (std::optional<Size>{Size{64, 40}}));
+  QCOMPARE(picture.size(), (Size{64 * kTwipsPerPixel, 40 * kTwipsPerPixel}));
+  QCOMPARE(widgetOf(picture)->size(), QSize(64, 40));
+
+  QVERIFY(!picture.loadPicture(bad.toStdString()));  // keeps what it had
+  QCOMPARE(picture.pictureSize(), (std::optional<Size>{Size{64, 40}}));
+
+  // A press of any button on the picture is a MouseDown.
+  viewer->show();
+  QTest::mousePress(widgetOf(picture), Qt::MiddleButton, {}, QPoint(3, 3));
+  QCOMPARE(viewerHandler.count("Pic_A", EventKind::MouseDown), 1);
+  QCOMPARE(viewerHandler.events.back().button, MouseButton::Middle);
+}
+
+void MainWindowLayoutTest::showModalReturnsOnUnload() {
+  RecordingHandler viewerHandler;
+  auto viewer = services_->createWindow(viewerWindowSpec(), viewerHandler);
+  viewerHandler.onEvent = [&](const Event& e) {
+    if (e.control.empty() && e.kind == EventKind::Click) viewer->unload();
+  };
+  QWidget* surface = dynamic_cast<qt::QtWindow&>(*viewer).widget();
+  QTimer::singleShot(50, [&] { QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(600, 400)); });
+  viewer->showModal();  // returns once the click has unloaded it
+  QCOMPARE(viewerHandler.count("", EventKind::Click), 1);
+  QVERIFY(dynamic_cast<qt::QtWindow&>(*viewer).unloaded());
+  viewer->showModal();  // an unloaded window is not shown again
+}
+
+QTEST_MAIN(MainWindowLayoutTest)
+#include "main_window_layout_test.moc"
