@@ -64,7 +64,9 @@ CommandWidget::CommandWidget(QWidget* parent, const rindova::StoredProperties& s
       surface_({width(), height()}) {
   setFont(ambientFont);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
+  // Focus comes with a left press (mousePressEvent) and the tab key, never
+  // with a right or middle press.
+  setFocusPolicy(Qt::TabFocus);
   poll_.setInterval(kPollIntervalMs);
   connect(&poll_, &QTimer::timeout, this, &CommandWidget::hoverTick);
   button_.readProperties(PropertyStore(stored), ambient_spec_);
@@ -162,7 +164,10 @@ void CommandWidget::resizeEvent(QResizeEvent*) {
 }
 
 void CommandWidget::mousePressEvent(QMouseEvent* event) {
-  if (auto button = buttonOf(event->button())) button_.mousePressed(*button);
+  const auto button = buttonOf(event->button());
+  if (!button) return;
+  if (*button == MouseButton::Left && !hasFocus()) setFocus(Qt::MouseFocusReason);
+  button_.mousePressed(*button);
 }
 
 void CommandWidget::mouseMoveEvent(QMouseEvent* event) {
