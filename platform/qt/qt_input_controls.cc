@@ -107,7 +107,8 @@ void QtScrollBar::show() {
 }
 
 bool QtScrollBar::clampValue() {
-  const int clamped = std::clamp(value_, std::min(minimum_, maximum_), std::max(minimum_, maximum_));
+  const int clamped =
+      std::clamp(value_, std::min(minimum_, maximum_), std::max(minimum_, maximum_));
   if (clamped == value_) return false;
   value_ = clamped;
   return true;
@@ -191,23 +192,29 @@ QtFrame::QtFrame(ControlHost& host, const ControlSpec& spec, bool pixelUnits, QW
 
 // ---------------------------------------------------------------------------
 
-QtTimer::QtTimer(ControlHost& host, const ControlSpec& spec) : QtControl(host, spec, false) {
-  timer_.setInterval(spec.interval_ms);
-  QObject::connect(&timer_, &QTimer::timeout, &connections_,
+QtTimer::QtTimer(ControlHost& host, const ControlSpec& spec)
+    : QtControl(host, spec, false), timer_(new QTimer) {
+  timer_->setInterval(spec.interval_ms);
+  QObject::connect(timer_, &QTimer::timeout, &connections_,
                    [this] { deliver(EventKind::Timer); });
   applyEnabled();
 }
 
+QtTimer::~QtTimer() {
+  timer_->stop();
+  timer_->deleteLater();
+}
+
 void QtTimer::applyEnabled() {
   if (enabled_ && spec_.interval_ms > 0 && !unloaded_)
-    timer_.start();
+    timer_->start();
   else
-    timer_.stop();
+    timer_->stop();
 }
 
 void QtTimer::unloading() {
   unloaded_ = true;
-  timer_.stop();
+  timer_->stop();
 }
 
 }  // namespace rindova::qt

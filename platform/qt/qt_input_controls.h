@@ -94,6 +94,7 @@ class QtFrame : public QtControl {
 class QtTimer : public QtControl, public Timer {
  public:
   QtTimer(ControlHost& host, const ControlSpec& spec);
+  ~QtTimer() override;
 
   void unloading() override;
 
@@ -101,7 +102,8 @@ class QtTimer : public QtControl, public Timer {
   void applyEnabled() override;
 
  private:
-  QTimer timer_;
+  // Deleted later: the window may be destroyed by a handler of its tick.
+  QTimer* timer_;
   bool unloaded_ = false;
 };
 

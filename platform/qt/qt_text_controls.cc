@@ -9,7 +9,8 @@
 namespace rindova::qt {
 namespace {
 
-void paintBackground(QWidget* widget, QPalette::ColorRole role, const std::optional<Colour>& colour) {
+void paintBackground(QWidget* widget, QPalette::ColorRole role,
+                     const std::optional<Colour>& colour) {
   if (!colour) return;
   QPalette palette = widget->palette();
   palette.setColor(role, toQColor(*colour));

@@ -22,6 +22,7 @@
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/zoom_outline.h"
+#include "search/main_window_layout.h"
 
 namespace rindova::qt {
 namespace {
@@ -41,7 +42,11 @@ bool platformPlacesWindows() {
 
 }  // namespace
 
-QtWindowServices::QtWindowServices() : cells_(std::make_unique<CellPrefetcher>()) {}
+// The windows' family is registered before anything asks for it: a button
+// whose stored font names it resolves its own font.
+QtWindowServices::QtWindowServices() : cells_(std::make_unique<CellPrefetcher>()) {
+  fonts_.substitute(kWindowFont);
+}
 
 QtWindowServices::~QtWindowServices() {
   if (busy_) QApplication::restoreOverrideCursor();

@@ -20,10 +20,15 @@ WindowFonts::WindowFonts() {
     if (!japanese_.contains(family)) japanese_ << family;
 }
 
-QFont WindowFonts::fontFor(std::string_view family, double points) {
+void WindowFonts::substitute(std::string_view family) {
   const QString name = toQString(family);
   if (!name.isEmpty() && registered_.insert(name).second)
     QFont::insertSubstitutions(name, japanese_);
+}
+
+QFont WindowFonts::fontFor(std::string_view family, double points) {
+  substitute(family);
+  const QString name = toQString(family);
   QFont font(name.isEmpty() ? japanese_.front() : name);
   const int pixels = static_cast<int>(std::lround(points * kTwipsPerPoint / kTwipsPerPixel));
   font.setPixelSize(pixels > 0 ? pixels : 13);

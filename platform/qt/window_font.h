@@ -18,6 +18,9 @@ class WindowFonts {
   // Collects the installed Japanese faces (needs a QGuiApplication).
   WindowFonts();
 
+  // Registers the substitution for `family` (once).
+  void substitute(std::string_view family);
+
   // The font of a window asking for `family` at `points`: its pixel size is
   // the point size at the layout's scale (20 twips a point, 15 twips a
   // pixel), so text fits the layout whatever the screen's dpi.

@@ -333,7 +333,8 @@ void MainWindowLayoutTest::autoSizedLabelFitsItsCaption() {
   const QFontMetrics metrics(widget("lbl_F_Cnt")->font());
   for (const std::string caption : {"ﾌｧｲﾙ数  1,234,567", "", "7"}) {
     count.setCaption(caption);
-    const int width = caption.empty() ? 0 : metrics.horizontalAdvance(QString::fromStdString(caption));
+    const int width =
+        caption.empty() ? 0 : metrics.horizontalAdvance(QString::fromStdString(caption));
     QCOMPARE(count.size().width, width * kTwipsPerPixel);
     QCOMPARE(count.position().x + count.size().width, right);
     QTRY_COMPARE(widget("lbl_F_Cnt")->width(), width);
