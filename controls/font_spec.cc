@@ -1,7 +1,6 @@
 #include "controls/font_spec.h"
 
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 #include "controls/property_store.h"
@@ -19,10 +18,11 @@ std::vector<std::string_view> splitFields(std::string_view text) {
   }
 }
 
+// Shortest form, a point before any fraction whatever the locale.
 std::string pointsText(double points) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", points);
-  return buffer;
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, points);
+  return std::string(buffer, result.ptr);
 }
 
 }  // namespace
