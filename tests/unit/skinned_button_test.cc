@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,8 @@ const Row kRows[] = {
      kState0, 0, {FocusIn, FocusOut, Move, TickOther, TickForm}, 2, "Selected Normal HighLight^", 0},
     {"before Initialize a release clicks", kState0, 0, {PressL, ReleaseL}, 0, "Pressed", 1},
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class SkinnedButtonMachine : public ::testing::TestWithParam<Row> {};
 
