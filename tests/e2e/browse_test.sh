@@ -81,14 +81,18 @@ xdotool search --name '^[0-9]+\*[0-9]+ /' >/dev/null 2>&1 && fail "the viewer di
 click_at $(cell_centre 1) 3
 box=""
 for _ in $(seq 50); do
-  box=$(xdotool search --name '^Rindova$' 2>/dev/null | head -n1 || true)
+  box=$(xdotool search --onlyvisible --name '^Rindova$' 2>/dev/null | head -n1 || true)
   [ -n "$box" ] && break
   sleep 0.1
 done
 [ -n "$box" ] || fail "no message after the copy"
 shot copied >/dev/null
-xdotool key --window "$box" Return
-sleep 0.3
+# Without a window manager the keyboard follows the pointer.
+xdotool mousemove --window "$box" 20 10
+sleep 0.2
+xdotool key Return
+for _ in $(seq 30); do xdotool search --onlyvisible --name '^Rindova$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Rindova$' >/dev/null 2>&1 && fail "the message box did not close"
 copied=$(ls "$dest")
 [ "$(echo "$copied" | wc -l)" = 1 ] || fail "destination holds: $copied"
 cmp -s "$dest/$copied" "$tree/$copied" || fail "the copy differs from $tree/$copied"
