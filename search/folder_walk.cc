@@ -13,6 +13,22 @@ bool isDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
 enum class Outcome { Done, Failed };
 
+// The controls the file test reads and sets for every file, looked up once
+// per walk rather than by name per file.
+struct WalkControls {
+  explicit WalkControls(Window& window)
+      : path_box(window.textBox("txt_F_Name")),
+        count(window.label("lbl_F_Cnt")),
+        size_box(window.checkBox("Chk_Size")),
+        types{&window.checkBox("PCheck", 0), &window.checkBox("PCheck", 1),
+              &window.checkBox("PCheck", 2), &window.checkBox("PCheck", 3),
+              &window.checkBox("PCheck", 4)} {}
+  TextBox& path_box;
+  Label& count;
+  CheckBox& size_box;
+  CheckBox* types[5];
+};
+
 void recordMatch(MainContext& ctx, std::string_view path) {
   auto& state = ctx.state;
   state.ListCount += 1;
@@ -25,17 +41,17 @@ void recordMatch(MainContext& ctx, std::string_view path) {
 
 // The file test for one entry that is not a folder.  Failed when the length
 // query fails.
-Outcome fileTest(MainContext& ctx, const std::string& path, bool nested) {
+Outcome fileTest(MainContext& ctx, const WalkControls& controls, const std::string& path,
+                 bool nested) {
   auto& state = ctx.state;
-  auto& window = ctx.window;
-  window.textBox("txt_F_Name").setText(path);
+  controls.path_box.setText(path);
   state.Hit = false;
   if (nested) {
     ctx.ui.yield();
     if (ctx.ended) return Outcome::Done;
   }
-  if (auto box = typeBoxFor(path); box && window.checkBox("PCheck", *box).value() == 1) {
-    if (window.checkBox("Chk_Size").value() == 1) {
+  if (auto box = typeBoxFor(path); box && controls.types[*box]->value() == 1) {
+    if (controls.size_box.value() == 1) {
       auto length = ctx.files.length(path);
       if (!length) return Outcome::Failed;
       state.Hit = sizeInRange(*length, state.SizeFrom, state.SizeTo);
@@ -45,7 +61,7 @@ Outcome fileTest(MainContext& ctx, const std::string& path, bool nested) {
   }
   if (state.Hit) recordMatch(ctx, path);
   if (state.FileCount != 0)
-    window.label("lbl_F_Cnt").setCaption("ﾌｧｲﾙ数  " + formatCount(state.FileCount));
+    controls.count.setCaption("ﾌｧｲﾙ数  " + formatCount(state.FileCount));
   return Outcome::Done;
 }
 
@@ -55,7 +71,7 @@ std::optional<bool> isFolder(MainContext& ctx, const std::string& path) {
   return (*attributes & kFolderAttribute) != 0;
 }
 
-Outcome walkNested(MainContext& ctx, const std::string& folder) {
+Outcome walkNested(MainContext& ctx, const WalkControls& controls, const std::string& folder) {
   auto& files = ctx.files;
   std::string name = files.listFirst(folder, true);
   while (!name.empty()) {
@@ -65,7 +81,8 @@ Outcome walkNested(MainContext& ctx, const std::string& folder) {
     if (*folder_entry) {
       if (!isDotEntry(name)) {
         const std::string remembered = name;
-        if (walkNested(ctx, path + kSeparator) == Outcome::Failed) return Outcome::Failed;
+        if (walkNested(ctx, controls, path + kSeparator) == Outcome::Failed)
+          return Outcome::Failed;
         if (ctx.ended) return Outcome::Done;
         name = files.listFirst(folder, true);
         while (name != remembered) {
@@ -75,7 +92,7 @@ Outcome walkNested(MainContext& ctx, const std::string& folder) {
           name = *next;
         }
       }
-    } else if (fileTest(ctx, path, true) == Outcome::Failed) {
+    } else if (fileTest(ctx, controls, path, true) == Outcome::Failed) {
       return Outcome::Failed;
     }
     if (ctx.ended) return Outcome::Done;
@@ -88,17 +105,8 @@ Outcome walkNested(MainContext& ctx, const std::string& folder) {
   return Outcome::Done;
 }
 
-}  // namespace
-
-std::string TrimToFolder(std::string_view text) {
-  const auto last = text.rfind(kSeparator);
-  if (last == std::string_view::npos) return {};
-  return std::string(text.substr(0, last));
-}
-
-void Walk_Listed(MainContext& ctx, std::string_view folder_text) {
+void walkListed(MainContext& ctx, const WalkControls& controls, const std::string& folder) {
   auto& files = ctx.files;
-  const std::string folder(folder_text);
   std::string name = files.listFirst(folder, true);
   const std::string base = TrimToFolder(folder) + kSeparator;
   std::vector<std::string> subfolders;
@@ -110,7 +118,7 @@ void Walk_Listed(MainContext& ctx, std::string_view folder_text) {
         if (*folder_entry)
           subfolders.push_back(path);
         else
-          fileTest(ctx, path, false);
+          fileTest(ctx, controls, path, false);
       }
     }
     if (ctx.ended) return;
@@ -119,15 +127,28 @@ void Walk_Listed(MainContext& ctx, std::string_view folder_text) {
     if (ctx.ended || !ctx.state.Scanning) return;
   }
   for (const auto& subfolder : subfolders) {
-    Walk_Listed(ctx, subfolder + kSeparator);
+    walkListed(ctx, controls, subfolder + kSeparator);
     if (ctx.ended) return;
     ctx.ui.yield();
     if (ctx.ended) return;
   }
 }
 
-void Walk_Nested(MainContext& ctx, std::string_view folder) {
-  walkNested(ctx, std::string(folder));
+}  // namespace
+
+std::string TrimToFolder(std::string_view text) {
+  const auto last = text.rfind(kSeparator);
+  if (last == std::string_view::npos) return {};
+  return std::string(text.substr(0, last));
 }
 
+void Walk_Listed(MainContext& ctx, std::string_view folder) {
+  const WalkControls controls(ctx.window);
+  walkListed(ctx, controls, std::string(folder));
+}
+
+void Walk_Nested(MainContext& ctx, std::string_view folder) {
+  const WalkControls controls(ctx.window);
+  walkNested(ctx, controls, std::string(folder));
+}
 }  // namespace rindova
