@@ -2,9 +2,11 @@
 // Wires the real platform (POSIX files, Qt windows) to the main window.
 
 #include <QApplication>
+#include <QIcon>
 
 #include "platform/posix/posix_file_services.h"
 #include "platform/qt/qt_window_services.h"
+#include "platform/qt/resources_init.h"
 #include "search/main_state.h"
 #include "search/main_window.h"
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Rindova");
   QApplication::setQuitOnLastWindowClosed(false);  // the main window ends the program itself
+  rindova::qt::initResources();
+  QApplication::setWindowIcon(QIcon(":/rindova/rindova.svg"));
 
   rindova::PosixFileServices files(rindova::PosixFileServices::executableFolder());
   rindova::qt::QtWindowServices ui;

@@ -7,12 +7,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config          # toolchain
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets (and its image readers)
+  libqt6svg6                                # the window icon (SVG)
   libgtest-dev libgmock-dev                 # unit tests
   fonts-ipafont-gothic                      # Japanese captions
   xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
   libvips-tools                             # page benchmark's peer
 )
-[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic libgtest-dev libgmock-dev)
+[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 fonts-ipafont-gothic libgtest-dev libgmock-dev)
 
 missing=()
 for p in "${packages[@]}"; do
