@@ -63,12 +63,17 @@ bool Player::blit(const QImage& image, QRect source, QPointF corner, QPointF opp
   painter_.setCompositionMode(*mode);
   const bool shrinking = target.width() < source.width() || target.height() < source.height();
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, shrinking || dc_.stretch_mode == kHalftone);
-  if (mirror_x || mirror_y) {
-    const QImage piece = image.copy(source).mirrored(mirror_x, mirror_y);
-    painter_.drawImage(target, piece, piece.rect());
-  } else {
-    painter_.drawImage(target, image, source);
-  }
+  const QImage piece = mirror_x || mirror_y ? image.copy(source).mirrored(mirror_x, mirror_y) : QImage();
+  const QImage& drawn = piece.isNull() ? image : piece;
+  const QRectF from = piece.isNull() ? QRectF(source) : QRectF(piece.rect());
+  // Only the part of the target near the picture, and its part of the source.
+  const QRectF seen = target.intersected(safeRect());
+  if (seen.isEmpty()) return true;
+  const double sx = from.width() / target.width();
+  const double sy = from.height() / target.height();
+  const QRectF seen_from(from.left() + (seen.left() - target.left()) * sx,
+                         from.top() + (seen.top() - target.top()) * sy, seen.width() * sx, seen.height() * sy);
+  painter_.drawImage(seen, drawn, seen_from);
   return true;
 }
 

@@ -64,7 +64,10 @@ class Player {
   QBrush brush() const;
   double penWidth() const;
   void prepare(bool with_pen, bool with_brush);
-  bool drawShape(const QPainterPath& path, bool fill);
+  // Closed shapes fill and outline; open ones (arcs, polylines) only stroke.
+  bool drawShape(const QPainterPath& path, bool fill, bool closed = true);
+  // The output grown by a margin wider than any pen: shapes are cut to it.
+  QRectF safeRect() const;
   bool drawRectangle(const WmfRecord& r);
   bool drawEllipse(const WmfRecord& r);
   bool drawRoundRect(const WmfRecord& r);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/qt/wmf/wmf_geometry_clip.h"
 #include "platform/qt/wmf/wmf_limits.h"
 #include "platform/qt/wmf/wmf_player.h"
 #include "platform/qt/wmf/wmf_records.h"
@@ -53,7 +54,15 @@ double ellipseAngle(QPointF centre, QPointF p, double rx, double ry) {
 double Player::penWidth() const {
   if ((dc_.pen.style & kPsStyleMask) == kPsNull) return 0;
   if (dc_.pen.width == 0) return 1;
-  return std::clamp(std::abs(dc_.pen.width * scaleOut().x()), 1.0, kCoordinateLimit);
+  // A pen four times as wide as the picture's diagonal already covers it
+  // wherever it is seen.
+  const double widest = 4 * std::hypot(bounds_.width(), bounds_.height()) + 16;
+  return std::clamp(std::abs(dc_.pen.width * scaleOut().x()), 1.0, widest);
+}
+
+QRectF Player::safeRect() const {
+  const double margin = penWidth() + 16;
+  return QRectF(bounds_).adjusted(-margin, -margin, margin, margin);
 }
 
 QPen Player::pen() const {
@@ -108,11 +117,13 @@ void Player::prepare(bool with_pen, bool with_brush) {
   painter_.setCompositionMode(rop2Mode(dc_.rop2));
 }
 
-bool Player::drawShape(const QPainterPath& path, bool fill) {
+bool Player::drawShape(const QPainterPath& path, bool fill, bool closed) {
   const double w = penWidth();
-  if (!spendArea(path.controlPointRect().adjusted(-w, -w, w, w))) return false;
-  prepare(true, fill);
-  painter_.drawPath(path);
+  if (closed && !spendArea(path.controlPointRect().adjusted(-w, -w, w, w))) return false;
+  prepare(true, fill && closed);
+  const QRectF safe = safeRect();
+  if (safe.contains(path.controlPointRect())) painter_.drawPath(path);
+  else painter_.drawPath(clipPath(path, safe, closed));
   return true;
 }
 
@@ -169,7 +180,8 @@ bool Player::drawArcFamily(const WmfRecord& r) {
     case kArc:
       path.arcMoveTo(box, start);
       path.arcTo(box, start, sweep);
-      return drawShape(path, false);
+      if (!spendStroke(path.toFillPolygon(), false)) return false;
+      return drawShape(path, false, false);
     case kPie:
       path.moveTo(centre);
       path.arcTo(box, start, sweep);
@@ -190,13 +202,12 @@ bool Player::drawPolygon(const WmfRecord& r, bool closed) {
   QPolygonF points;
   points.reserve(count);
   for (int i = 0; i < count; ++i) points << point(r.i16(1 + i * 2), r.i16(2 + i * 2));
+  QPainterPath path;
   if (!closed) {
     if (!spendStroke(points, false)) return false;
-    prepare(true, false);
-    painter_.drawPolyline(points);
-    return true;
+    path.addPolygon(points);
+    return drawShape(path, false, false);
   }
-  QPainterPath path;
   path.setFillRule(dc_.poly_fill_mode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
   path.addPolygon(points);
   path.closeSubpath();
@@ -232,9 +243,9 @@ bool Player::drawLineTo(const WmfRecord& r) {
   const QPolygonF line{point(dc_.position.x(), dc_.position.y()), point(to.x(), to.y())};
   dc_.position = to;
   if (!spendPoints(2) || !spendStroke(line, false)) return false;
-  prepare(true, false);
-  painter_.drawLine(line[0], line[1]);
-  return true;
+  QPainterPath path;
+  path.addPolygon(line);
+  return drawShape(path, false, false);
 }
 
 bool Player::drawPixel(const WmfRecord& r) {
@@ -272,7 +283,9 @@ bool Player::fillRegion(const WmfRecord& r, bool with_selected_brush) {
   return go_on;
 }
 
-bool Player::fillWithRop(const QRectF& box, std::uint32_t rop) {
+bool Player::fillWithRop(const QRectF& whole, std::uint32_t rop) {
+  const QRectF box = whole.intersected(safeRect());
+  if (box.isEmpty()) return true;
   if (!spendArea(box)) return false;
   prepare(false, true);
   switch (rop) {

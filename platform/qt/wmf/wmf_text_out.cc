@@ -96,6 +96,7 @@ bool Player::extTextOut(const WmfRecord& r) {
   if (length <= 0) {
     // Only the opaque box.
     if (box && (options & kEtoOpaque)) {
+      *box = box->intersected(safeRect());
       if (!spendArea(*box)) return false;
       prepare(false, false);
       painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -169,6 +170,11 @@ bool Player::drawText(int x, int y, QByteArrayView bytes, const std::vector<int>
   const QPointF origin = point(reference.x(), reference.y());
   const QRectF text_box(origin.x() + left, origin.y() + baseline - ascent, width, ascent + descent);
   if (!spendArea(box ? text_box.united(*box) : text_box)) return false;
+  if (box) *box = box->intersected(safeRect());
+  // Text that cannot reach the picture, whatever its rotation, is not drawn.
+  const double reach = std::hypot(std::abs(left) + width, std::abs(baseline) + ascent + descent);
+  const bool seen = QRectF(bounds_).adjusted(-reach, -reach, reach, reach).contains(origin);
+  if (!seen && !(box && (options & kEtoOpaque))) return true;
 
   prepare(false, false);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -177,12 +183,14 @@ bool Player::drawText(int x, int y, QByteArrayView bytes, const std::vector<int>
   if (box && (options & kEtoClipped)) painter_.setClipRect(*box, dc_.clip ? Qt::IntersectClip : Qt::ReplaceClip);
   painter_.translate(origin);
   if (dc_.font.escapement != 0) painter_.rotate(-dc_.font.escapement / 10.0);
-  if (dc_.bk_mode == kOpaque)
+  if (seen && dc_.bk_mode == kOpaque)
     painter_.fillRect(QRectF(left, baseline - ascent, width, ascent + descent), dc_.bk_colour);
   painter_.setFont(qfont);
   painter_.setPen(dc_.text_colour);
   painter_.setBackgroundMode(Qt::TransparentMode);
-  if (dx != nullptr) {
+  if (!seen) {
+    // Only the opaque box was to be drawn.
+  } else if (dx != nullptr) {
     for (size_t i = 0; i < units.size(); ++i)
       painter_.drawText(QPointF(left + starts[i], baseline), units[i].text);
   } else {
