@@ -1,0 +1,293 @@
+// page_bench: a page of 98 thumbnails filled by the real window (offscreen)
+// against vipsthumbnail on every core; the viewer's opening on a large
+// photograph; the start to page 1 against a bare Qt window's start; the
+// longest stretch the window does not answer while a page fills.  See
+// bench/README.md.
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "bench/common/bench_flags.h"
+#include "bench/common/child_process.h"
+#include "bench/common/machine_info.h"
+#include "bench/common/scratch_folder.h"
+#include "bench/common/wall_clock.h"
+#include "bench/page/jpeg_maker.h"
+#include "bench/page/page_window.h"
+#include "bench/page/startup_probe.h"
+#include "bench/page/viewer_timing.h"
+#include "bench/page/vips_peer.h"
+
+namespace rindova::bench {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: page_bench [flags]\n"
+    "  --count=N          pictures of the page (98)\n"
+    "  --width=N --height=N --quality=N   the page's JPEGs (4000 x 3000, 90)\n"
+    "  --viewer-width=N --viewer-height=N the viewer's JPEG (6000 x 4000)\n"
+    "  --small-width=N --small-height=N   the start-up page's JPEGs (200 x 150)\n"
+    "  --runs=N           runs of the page fill, vipsthumbnail and the viewer; the\n"
+    "                     first is dropped as the cold run, the median of the\n"
+    "                     others reported (3)\n"
+    "  --start-runs=N     start-ups of each child, the first dropped (6)\n"
+    "  --jobs=N           vipsthumbnail processes at a time (nproc)\n"
+    "  --dir=PATH         where the scratch folder goes ($TMPDIR or /tmp)\n"
+    "  --threads=N        threads that generate the pictures (nproc)\n"
+    "  --timeline         print when each cell of the last page fill ended\n"
+    "Every generated file is removed at the end.\n";
+
+constexpr double kFrameSeconds = 1.0 / 60;
+
+double ms(double seconds) { return seconds * 1000; }
+
+std::int64_t fileBytes(const std::vector<std::string>& paths) {
+  std::int64_t total = 0;
+  for (const auto& p : paths) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) total += st.st_size;
+  }
+  return total;
+}
+
+// The runs' values with the first (cold) one dropped when there are more.
+std::vector<double> warmValues(std::vector<double> values) {
+  if (values.size() > 1) values.erase(values.begin());
+  return values;
+}
+
+double worst(const std::vector<double>& values) {
+  double w = 0;
+  for (double v : values) w = std::max(w, v);
+  return w;
+}
+
+struct StartupFigures {
+  double seconds = 0;                    // median, spawn to "ready"
+  std::map<std::string, double> phases;  // medians, ms since the child's main
+  int failures = 0;
+};
+
+StartupFigures timeStartups(const std::vector<std::string>& argv, int runs) {
+  std::vector<double> seconds;
+  std::map<std::string, std::vector<double>> phases;
+  StartupFigures figures;
+  for (int r = 0; r < runs; ++r) {
+    std::vector<std::string> lines;
+    const ProcessRun run = runUntilLine(argv, "ready", &lines);
+    if (run.exit_status != 0) {
+      ++figures.failures;
+      continue;
+    }
+    if (r == 0 && runs > 1) continue;  // the cold start
+    seconds.push_back(run.seconds);
+    for (const auto& line : lines) {
+      char name[64];
+      double value = 0;
+      if (std::sscanf(line.c_str(), "phase %63s %lf", name, &value) == 2) phases[name].push_back(value);
+    }
+  }
+  figures.seconds = median(seconds);
+  for (auto& [name, values] : phases) figures.phases[name] = median(values);
+  return figures;
+}
+
+void printPhases(const StartupFigures& f) {
+  for (const char* name : {"application", "window-shown", "fill-start", "fill-end", "painted"}) {
+    const auto it = f.phases.find(name);
+    if (it != f.phases.end()) std::printf("   %s %.1f ms", name, it->second);
+  }
+  std::printf("\n");
+}
+
+int parentMain(int argc, char** argv, Flags& flags) {
+  const int count = static_cast<int>(flags.integer("count", 98, 1));
+  JpegSpec page_spec;
+  page_spec.width = static_cast<int>(flags.integer("width", 4000, 1));
+  page_spec.height = static_cast<int>(flags.integer("height", 3000, 1));
+  page_spec.quality = static_cast<int>(flags.integer("quality", 90, 1));
+  JpegSpec viewer_spec = page_spec;
+  viewer_spec.width = static_cast<int>(flags.integer("viewer-width", 6000, 1));
+  viewer_spec.height = static_cast<int>(flags.integer("viewer-height", 4000, 1));
+  JpegSpec small_spec = page_spec;
+  small_spec.width = static_cast<int>(flags.integer("small-width", 200, 1));
+  small_spec.height = static_cast<int>(flags.integer("small-height", 150, 1));
+  const int runs = static_cast<int>(flags.integer("runs", 3, 1));
+  const int start_runs = static_cast<int>(flags.integer("start-runs", 6, 1));
+  const int jobs = static_cast<int>(flags.integer("jobs", coreCount(), 1));
+  const std::string parent = flags.text("dir", defaultScratchParent());
+  const int threads = static_cast<int>(flags.integer("threads", coreCount(), 1));
+  const bool timeline = flags.given("timeline");
+  flags.rejectUnknown();
+
+  ScratchFolder scratch(parent, "rindova-page");
+  std::printf("page_bench: page display, viewer and start-up of the real window "
+              "(QT_QPA_PLATFORM=offscreen)\n");
+  std::printf("command: %s\n", commandLine(argc, argv).c_str());
+  std::printf("%s\n", describeMachine(scratch.path()).c_str());
+  std::printf("Figures: medians of the warm runs (the first, cold run of each dropped when "
+              "there are more); wall clock.\n\n");
+  std::fflush(stdout);
+
+  static int qt_argc = 1;
+  static char qt_name[] = "page_bench";
+  static char* qt_argv[] = {qt_name, nullptr};
+  QApplication app(qt_argc, qt_argv);
+
+  Stopwatch made;
+  const auto photos = makeJpegs(scratch.subfolder("photos"), count, page_spec, threads);
+  const auto viewer_photo = makeJpegs(scratch.subfolder("viewer"), 1, viewer_spec, threads);
+  const auto small = makeJpegs(scratch.subfolder("small"), count, small_spec, threads);
+  std::printf("pictures: %d JPEGs of %d x %d, quality %d, %.1f MiB in all; one of %d x %d "
+              "(%.1f MiB); %d of %d x %d; generated in %.1f s\n\n",
+              count, page_spec.width, page_spec.height, page_spec.quality,
+              fileBytes(photos) / 1048576.0, viewer_spec.width, viewer_spec.height,
+              fileBytes(viewer_photo) / 1048576.0, count, small_spec.width, small_spec.height,
+              made.seconds());
+  std::fflush(stdout);
+  bool all_met = true;
+
+  // --- The page ------------------------------------------------------------
+  PageWindow window(scratch.subfolder("app"), photos);
+  const FillTiming reload = window.reload();
+  std::vector<double> fills, handlers, yield_gaps, tick_gaps;
+  int filled = reload.cells_filled;
+  for (int r = 0; r < std::max(runs, 2); ++r) {
+    const FillTiming t = window.pageClick();
+    fills.push_back(t.fill_seconds);
+    handlers.push_back(t.handler_seconds);
+    yield_gaps.push_back(t.longest_yield_gap);
+    tick_gaps.push_back(t.longest_tick_gap);
+    filled = std::min(filled, t.cells_filled);
+  }
+  if (timeline) {
+    const auto& recorder = window.services();
+    std::printf("timeline of the last fill (ms after the prefetch, at the end of each cell):");
+    for (std::size_t i = 0; i < recorder.yields().size(); ++i)
+      std::printf("%s%.2f", i % 14 ? " " : "\n  ",
+                  ms(secondsBetween(recorder.prefetchTime(), recorder.yields()[i])));
+    std::printf("\n");
+  }
+  const std::string thumbs = scratch.subfolder("thumbnails");
+  std::vector<double> vips;
+  int vips_status = 0;
+  for (int r = 0; r < runs; ++r) {
+    const ProcessRun run = runVipsThumbnails(photos, thumbs, jobs);
+    if (run.exit_status != 0) vips_status = run.exit_status;
+    vips.push_back(run.seconds);
+  }
+  // The first page click is warm already (the reload decoded the same files).
+  const double page = median(fills);
+  const double peer = median(warmValues(vips));
+  std::printf("page of %d cells (first FillCell to the end of the %dth):\n", count, count);
+  std::printf("  start-up reload (Timer1, first decode)  %8.1f ms   (handler %.1f ms)\n",
+              ms(reload.fill_seconds), ms(reload.handler_seconds));
+  std::printf("  Cmd_Page click (median of %zu)           %8.1f ms   (handler %.1f ms)\n",
+              fills.size(), ms(page), ms(median(handlers)));
+  std::printf("  vipsthumbnail --size 32x32, %d processes at a time, one per file  %8.1f ms%s\n",
+              jobs, ms(peer), vips_status ? "   (SOME RUNS FAILED)" : "");
+  const double ratio = page / peer;
+  const bool page_met = ratio <= 0.5 && filled == std::min(count, 98) && vips_status == 0;
+  all_met &= page_met;
+  std::printf("  page / vipsthumbnail = %.2f x   target <= 0.50 x: %s\n", ratio,
+              page_met ? "met" : "MISSED");
+  if (filled != std::min(count, 98)) std::printf("  ONLY %d CELLS HOLD A PICTURE\n", filled);
+  std::printf("\nwhile the page fills (Cmd_Page clicks; the worst of %zu):\n", fills.size());
+  const double tick_gap = worst(tick_gaps);
+  std::printf("  longest stretch without the event loop (1 ms timer, gap between ticks)  %6.2f ms\n",
+              ms(tick_gap));
+  std::printf("  longest stretch between two yields of the fill                          %6.2f ms\n",
+              ms(worst(yield_gaps)));
+  std::printf("  start-up reload: %.2f ms between ticks, %.2f ms between yields\n",
+              ms(reload.longest_tick_gap), ms(reload.longest_yield_gap));
+  const bool frame_met = tick_gap <= kFrameSeconds;
+  all_met &= frame_met;
+  std::printf("  target: never more than a frame (%.1f ms): %s\n\n", ms(kFrameSeconds),
+              frame_met ? "met" : "MISSED");
+  std::fflush(stdout);
+
+  // --- The viewer ----------------------------------------------------------
+  std::vector<double> decodes, viewers;
+  ViewerTiming decoded, shown;
+  for (int r = 0; r < runs; ++r) {
+    decoded = timeViewerDecode(viewer_photo[0]);
+    decodes.push_back(decoded.seconds);
+    shown = timeViewerWindow(window.services(), window.shared(), viewer_photo[0]);
+    viewers.push_back(shown.seconds);
+  }
+  std::printf("viewer on a %d x %d JPEG:\n", viewer_spec.width, viewer_spec.height);
+  std::printf("  decodePicture(Viewer) + QPixmap::fromImage        %8.1f ms  (%d x %d)\n",
+              ms(median(warmValues(decodes))), decoded.width, decoded.height);
+  std::printf("  ImageViewer::run until its window has painted once %8.1f ms  (title says %d x %d)\n\n",
+              ms(median(warmValues(viewers))), shown.width, shown.height);
+  std::fflush(stdout);
+
+  // --- The start -----------------------------------------------------------
+  const std::string small_app = scratch.subfolder("app-small");
+  writeResultList(small_app, small);
+  const std::string self = selfExecutable();
+  const StartupFigures started =
+      timeStartups({self, "--child=startup", "--app=" + small_app}, start_runs);
+  const StartupFigures bare = timeStartups({self, "--child=bare"}, start_runs);
+  const StartupFigures label = timeStartups({self, "--child=label"}, start_runs);
+  std::printf("start (child process, spawn until it prints \"ready\"; median of %d warm starts):\n",
+              start_runs > 1 ? start_runs - 1 : 1);
+  std::printf("  Rindova to page 1 painted (%d pictures of %d x %d)  %7.1f ms\n", count,
+              small_spec.width, small_spec.height, ms(started.seconds));
+  std::printf("    in the child:");
+  printPhases(started);
+  std::printf("  bare QWidget shown and painted once        %7.1f ms\n", ms(bare.seconds));
+  std::printf("    in the child:");
+  printPhases(bare);
+  std::printf("  (reference) QWidget with one QLabel of Japanese text  %7.1f ms\n", ms(label.seconds));
+  std::printf("    in the child:");
+  printPhases(label);
+  const auto phase_of = [&](const char* name) {
+    const auto it = started.phases.find(name);
+    return it == started.phases.end() ? 0.0 : it->second;
+  };
+  // Load arms Timer1 just before the window is shown; the reload starts
+  // when it fires.
+  const double timer_wait = (phase_of("fill-start") - phase_of("window-shown")) / 1000;
+  std::printf("  Rindova without its idle wait for Timer1 (%.1f ms from shown to the reload)  "
+              "%7.1f ms: %.2f x bare, %.2f x with a label\n",
+              ms(timer_wait), ms(started.seconds - timer_wait),
+              (started.seconds - timer_wait) / bare.seconds,
+              (started.seconds - timer_wait) / label.seconds);
+  const bool start_met = started.failures == 0 && bare.failures == 0 && label.failures == 0 &&
+                         started.seconds <= 2 * bare.seconds;
+  all_met &= start_met;
+  std::printf("  Rindova / bare = %.2f x   target <= 2.0 x: %s%s\n\n", started.seconds / bare.seconds,
+              start_met ? "met" : "MISSED",
+              (started.failures || bare.failures || label.failures) ? "   (SOME STARTS FAILED)" : "");
+
+  std::printf("%s\n", all_met ? "all targets met" : "SOME TARGETS MISSED");
+  return 0;
+}
+
+}  // namespace
+}  // namespace rindova::bench
+
+int main(int argc, char** argv) {
+  using namespace rindova::bench;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Flags flags(argc, argv, kUsage);
+  const std::string child = flags.text("child", "");
+  if (child == "startup") {
+    const std::string app = flags.text("app", "");
+    flags.rejectUnknown();
+    return startupChild(app);
+  }
+  if (child == "bare" || child == "label") {
+    flags.rejectUnknown();
+    return bareChild(child == "label");
+  }
+  return parentMain(argc, argv, flags);
+}

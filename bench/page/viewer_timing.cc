@@ -1,0 +1,47 @@
+#include "bench/page/viewer_timing.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include "bench/common/wall_clock.h"
+#include "browse/image_viewer.h"
+#include "platform/qt/picture_loader.h"
+
+namespace rindova::bench {
+
+ViewerTiming timeViewerDecode(const std::string& path) {
+  ViewerTiming timing;
+  const Stopwatch watch;
+  const QImage image = qt::decodePicture(path, qt::PictureUse::Viewer);
+  const QPixmap pixmap = QPixmap::fromImage(image);
+  timing.seconds = watch.seconds();
+  timing.width = pixmap.width();
+  timing.height = pixmap.height();
+  return timing;
+}
+
+ViewerTiming timeViewerWindow(WindowServices& ui, SharedValues& shared, const std::string& path) {
+  ViewerTiming timing;
+  shared.ViewPath = path;
+  ImageViewer viewer(ui, shared);
+  const Stopwatch watch;
+  // Runs at the first turn of the viewer's modal loop, after its Load.
+  QTimer::singleShot(0, [&] {
+    QWidget* shown = QApplication::activeModalWidget();
+    if (shown) shown->repaint();
+    timing.seconds = watch.seconds();
+    // The title begins with the picture's size: "<width>*<height> <path>".
+    if (shown) {
+      const QString size = shown->windowTitle().section(' ', 0, 0);
+      timing.width = size.section('*', 0, 0).toInt();
+      timing.height = size.section('*', 1, 1).toInt();
+    }
+    viewer.handleEvent(Event{"", -1, EventKind::Click});
+  });
+  viewer.run();
+  return timing;
+}
+
+}  // namespace rindova::bench
