@@ -7,28 +7,26 @@
 namespace rindova::qt {
 namespace {
 
-// Decoded once: every thumbnail cell asks for the hand on each fill.
-const QCursor& cached(const char* resource, int hot_x, int hot_y, QCursor& slot, bool& made) {
-  if (!made) {
+// Decoded once, since every thumbnail cell asks for the hand on each fill.
+// Never destroyed: a pixmap must not outlive the application object.
+const QCursor& loadOnce(QCursor*& slot, const char* resource, int hot_x, int hot_y) {
+  if (!slot) {
     initResources();
-    slot = QCursor(QPixmap(QString::fromLatin1(resource)), hot_x, hot_y);
-    made = true;
+    slot = new QCursor(QPixmap(QString::fromLatin1(resource)), hot_x, hot_y);
   }
-  return slot;
+  return *slot;
 }
 
 }  // namespace
 
 QCursor handPointer() {
-  static QCursor cursor;
-  static bool made = false;
-  return cached(":/rindova/pointers/hand.png", 12, 1, cursor, made);
+  static QCursor* cursor = nullptr;
+  return loadOnce(cursor, ":/rindova/pointers/hand.png", 12, 1);
 }
 
 QCursor linkPointer() {
-  static QCursor cursor;
-  static bool made = false;
-  return cached(":/rindova/pointers/link.png", 1, 1, cursor, made);
+  static QCursor* cursor = nullptr;
+  return loadOnce(cursor, ":/rindova/pointers/link.png", 1, 1);
 }
 
 }  // namespace rindova::qt
