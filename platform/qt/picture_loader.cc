@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <optional>
 
+#include "platform/qt/colour_table.h"
 #include "platform/qt/decode_budget.h"
 #include "platform/qt/dib_header.h"
 #include "platform/qt/picture_format.h"
@@ -169,7 +171,7 @@ QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use) {
     reader.setScaledSize(kCellSize);
   }
   DecodeShare share(estimateBytes(natural, format, use));
-  QImage image = reader.read();
+  QImage image = withFullColourTable(reader.read());
   if (image.isNull()) return {};
   return use == PictureUse::Cell ? toCell(std::move(image)) : image;
 }
@@ -179,12 +181,29 @@ QImage playWmf(const PictureFile& picture, PictureUse use) {
   DecodeShare file_share(picture.size());
   const QByteArray bytes = picture.read(0, picture.size());
   if (use == PictureUse::Cell) return renderWmf(bytes, kCellSize);
-  return renderWmf(bytes);
+  const std::optional<QSize> natural = wmfNaturalSize(bytes);
+  if (!natural) return {};
+  DecodeShare picture_share(std::int64_t{natural->width()} * natural->height() * 4);
+  return renderWmf(bytes, *natural);
 }
+
+QImage decode(const std::string& path, PictureUse use);
 
 }  // namespace
 
 QImage decodePicture(const std::string& path, PictureUse use) {
+  // Qt's readers report a failed allocation with a null picture; the
+  // allocations of our own (a metafile's bytes) throw.
+  try {
+    return decode(path, use);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+namespace {
+
+QImage decode(const std::string& path, PictureUse use) {
   raiseAllocationLimit();
   std::optional<PictureFile> picture = PictureFile::open(path);
   if (!picture) return {};
@@ -203,5 +222,7 @@ QImage decodePicture(const std::string& path, PictureUse use) {
   }
   return readWithQt(std::move(*picture), format, use);
 }
+
+}  // namespace
 
 }  // namespace rindova::qt

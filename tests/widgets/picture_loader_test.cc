@@ -1,6 +1,7 @@
 // The picture loader and the cell prefetcher, on files the tests make in a
 // temporary folder.
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <QtTest>
@@ -194,6 +195,35 @@ class PictureLoaderTest : public QObject {
     QVERIFY(decodePicture(file, PictureUse::Cell).isNull());
   }
 
+  // Pixels naming colours past a short colour table (a damaged file) give
+  // a picture that can be scaled and drawn.
+  void indicesPastColourTable_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray rle;
+    for (int y = 0; y < 8; ++y) rle += QByteArray("\x08\xC8\x00\x00", 4);
+    rle += QByteArray("\x00\x01", 2);
+    const QByteArray table = t::tableEntry(Qt::black) + t::tableEntry(Qt::red);
+    QTest::newRow("rle8") << t::bmpFile(t::infoHeader(8, 8, 8, 1, 2), table, rle);
+    QTest::newRow("rle4") << t::bmpFile(t::infoHeader(8, 8, 4, 2, 2), table, QByteArray("\x08\xEE\x00\x01", 4));
+    QTest::newRow("8-bit") << t::bmpFile(t::infoHeader(8, 8, 8, 0, 2), table, QByteArray(64, '\xF0'));
+    // Pixels never read: whatever the picture's memory held.
+    QByteArray far = t::bmpFile(t::infoHeader(8, 8, 4, 2, 2), table, QByteArray("\x08\xEE\x00\x01", 4));
+    qToLittleEndian<std::uint32_t>(0x00D2003E, far.data() + 10);
+    QTest::newRow("rle4, pixels offset past the end") << far;
+  }
+  void indicesPastColourTable() {
+    QFETCH(QByteArray, bytes);
+    const std::string file = make("short-table.bmp", bytes);
+    const QImage cell = decodePicture(file, PictureUse::Cell);
+    QCOMPARE(cell.size(), QSize(32, 32));
+    const QImage viewer = decodePicture(file, PictureUse::Viewer);
+    QCOMPARE(viewer.size(), QSize(8, 8));
+    if (viewer.format() == QImage::Format_Indexed8) QCOMPARE(viewer.colorCount(), 256);
+    QImage canvas(64, 64, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    painter.drawImage(QRect(0, 0, 64, 64), viewer);
+  }
+
   // Linux names are bytes: a name that is not UTF-8 opens as given.
   void nonUtf8Name() {
     const std::string file = make("\xff\xfe\x81\x40-picture.bmp", t::encoded(t::filled(8, 8, Qt::green), "bmp"));
@@ -238,10 +268,18 @@ class PictureLoaderTest : public QObject {
         make("p5.wmf", t::wmfFile(Qt::yellow)),
         path("p6-missing.bmp"),
         make("p7.txt", "not a picture"),
+        make("p8.wmf", t::WmfBuilder()
+                           .createFont(-40, 128, "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E")
+                           .select(0)
+                           .extTextOut(0, 20, "\x93\xFA\x96\x7B\x8C\xEA")
+                           .placeable(0, 0, 100, 100, 96)),
     };
     paths.push_back(paths[1]);  // the same file in two cells
     CellPrefetcher prefetcher;
     prefetcher.prefetch(paths);
+    // Time for the workers to decode most of them (text included) off the
+    // calling thread; the results must not depend on it.
+    QThread::msleep(300);
     for (const std::string& p : paths) {
       const QImage expected = decodePicture(p, PictureUse::Cell);
       QVERIFY2(sameImage(prefetcher.take(p), expected), p.c_str());

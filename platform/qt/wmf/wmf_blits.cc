@@ -42,7 +42,9 @@ bool hasBitmap(const WmfRecord& r, qsizetype words_without) { return r.words() >
 QImage Player::bitmap(QByteArrayView dib, int colour_usage) {
   const auto header = parseDibHeader(dib);
   if (!header) return {};
-  bitmap_pixels_ += header->width * header->height;
+  // Each bitmap costs at least a 64 x 64 one: a million tiny ones are as
+  // much work as their count.
+  bitmap_pixels_ += std::max<std::int64_t>(header->width * header->height, 64 * 64);
   if (bitmap_pixels_ > kMaxTotalBitmapPixels) return {};
   return decodeDib(dib, colour_usage);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/qt/colour_table.h"
 #include "platform/qt/dib_header.h"
 #include "platform/qt/wmf/wmf_limits.h"
 #include "platform/qt/wmf/wmf_records.h"
@@ -32,7 +33,7 @@ QImage readBounded(const QByteArray& bytes, const char* format) {
   reader.setDecideFormatFromContent(format == nullptr);
   const QSize size = reader.size();
   if (!size.isValid() || std::int64_t{size.width()} * size.height() > kMaxBitmapPixels) return {};
-  return reader.read();
+  return withFullColourTable(reader.read());
 }
 
 void appendU32(QByteArray& out, std::uint32_t v) {

@@ -22,10 +22,11 @@ inline constexpr std::int64_t kMaxTotalPoints = 4'000'000;
 // Output pixels that all drawing together may cover (a rough estimate of
 // each operation's cost: its clipped bounding box, or length x width for
 // lines).
-inline constexpr double kMaxPaintedPixels = 4e9;
+inline constexpr double kMaxPaintedPixels = 2e9;
 // Characters of all text records together.
 inline constexpr std::int64_t kMaxTextCharacters = 200'000;
-// Pixels of one embedded bitmap, and of all of them together.
+// Pixels of one embedded bitmap, and of all of them together (each counts
+// as at least 64 x 64).
 inline constexpr std::int64_t kMaxBitmapPixels = std::int64_t{64} << 20;
 inline constexpr std::int64_t kMaxTotalBitmapPixels = std::int64_t{256} << 20;
 // Output coordinates are clamped to +-kCoordinateLimit pixels.

@@ -12,6 +12,14 @@ constexpr double kDpi = 96;
 
 bool extentsApply(int mode) { return mode == kMmIsotropic || mode == kMmAnisotropic; }
 
+// Extents stay whole numbers no larger than this, so that every scale and
+// every mapped coordinate is finite.
+constexpr double kLargestExtent = 1e9;
+
+bool validExtent(double x, double y) {
+  return x != 0 && y != 0 && std::abs(x) <= kLargestExtent && std::abs(y) <= kLargestExtent;
+}
+
 }  // namespace
 
 QPointF Mapping::scale() const {
@@ -41,12 +49,12 @@ QPointF Mapping::toDevice(double x, double y) const {
 }
 
 void Mapping::setWindowExt(double x, double y) {
-  if (x == 0 || y == 0 || !extentsApply(map_mode)) return;
+  if (!validExtent(x, y) || !extentsApply(map_mode)) return;
   window_ext = {x, y};
 }
 
 void Mapping::setViewportExt(double x, double y) {
-  if (x == 0 || y == 0 || !extentsApply(map_mode)) return;
+  if (!validExtent(x, y) || !extentsApply(map_mode)) return;
   viewport_ext = {x, y};
 }
 

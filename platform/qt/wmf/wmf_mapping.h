@@ -21,7 +21,8 @@ struct Mapping {
   QPointF toDevice(double x, double y) const;
 
   // Extents with a zero component are refused, as GDI refuses them; so are
-  // extents in the modes that fix them.
+  // extents in the modes that fix them, and extents beyond 1e9 (so that
+  // scales stay finite).
   void setWindowExt(double x, double y);
   void setViewportExt(double x, double y);
 };

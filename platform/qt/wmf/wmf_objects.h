@@ -43,6 +43,7 @@ struct Font {
   int charset = 0;
   int pitch_and_family = 0;
   QString face;
+  friend bool operator==(const Font&, const Font&) = default;
 };
 
 // A region in logical units, as rectangles (left, top, right, bottom

@@ -236,6 +236,15 @@ bool Player::play(const WmfRecord& r) {
     case kOffsetViewportOrg:
       if (r.has(2)) m.viewport_org += QPointF(r.i16(1), r.i16(0));
       return true;
+    case kOffsetClipRgn:
+      if (r.has(2) && dc_.clip) {
+        // Parts moved off the picture are dropped: they can clip nothing.
+        const QPointF s = scaleOut();
+        const int dx = static_cast<int>(std::lround(clampCoordinate(r.i16(1) * s.x())));
+        const int dy = static_cast<int>(std::lround(clampCoordinate(r.i16(0) * s.y())));
+        setClip(dc_.clip->translated(dx, dy).intersected(bounds_));
+      }
+      return true;
     case kScaleWindowExt:
     case kScaleViewportExt: {
       if (!r.has(4) || r.i16(0) == 0 || r.i16(2) == 0) return true;
@@ -280,13 +289,6 @@ bool Player::play(const WmfRecord& r) {
       return true;
     case kExcludeClipRect:
       if (r.has(4)) excludeClip(deviceRect(r.i16(3), r.i16(2), r.i16(1), r.i16(0)));
-      return true;
-    case kOffsetClipRgn:
-      if (r.has(2) && dc_.clip) {
-        const QPointF s = scaleOut();
-        setClip(dc_.clip->translated(static_cast<int>(std::lround(clampCoordinate(r.i16(1) * s.x()))),
-                                     static_cast<int>(std::lround(clampCoordinate(r.i16(0) * s.y())))));
-      }
       return true;
     case kSelectClipRegion: {
       const Object* object = objects_.at(r.u16(0));

@@ -104,6 +104,15 @@ class Player {
   std::vector<DcState> saved_;
   TextDecoder text_;
   bool clip_dirty_ = true;
+  // The font of the last text record, for the next one in the same font.
+  struct FontCache {
+    Font font;
+    QPointF scale;
+    QFont qfont;
+    double ascent = 0;
+    double descent = 0;
+    bool valid = false;
+  } font_cache_;
   std::int64_t points_ = 0;
   double painted_ = 0;
   std::int64_t characters_ = 0;

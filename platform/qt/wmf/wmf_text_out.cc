@@ -44,6 +44,11 @@ double emForCell(QFont font, double cell) {
 
 QFont Player::font(double* ascent, double* descent) {
   const Font& f = dc_.font;
+  if (font_cache_.valid && font_cache_.font == f && font_cache_.scale == scaleOut()) {
+    *ascent = font_cache_.ascent;
+    *descent = font_cache_.descent;
+    return font_cache_.qfont;
+  }
   QFont font;
   if (!f.face.isEmpty()) font.setFamily(f.face);
   font.setStyleHint(styleHint(f.pitch_and_family));
@@ -66,6 +71,7 @@ QFont Player::font(double* ascent, double* descent) {
   const QFontMetricsF metrics(font);
   *ascent = metrics.ascent();
   *descent = metrics.descent();
+  font_cache_ = {f, scaleOut(), font, *ascent, *descent, true};
   return font;
 }
 
