@@ -195,3 +195,28 @@ TEST_F(MainWindowTest, LinkLabelOpensTheAddressUnderTheBusyPointer) {
 
 }  // namespace
 }  // namespace rindova::testing
+
+namespace rindova::testing {
+namespace {
+
+TEST_F(MainWindowTest, SettingsFileOfGarbageGivesDefaults) {
+  std::string garbage;
+  for (int i = 0; i < 20000; ++i) garbage += static_cast<char>((i * 7919) % 256);
+  files.addFile("/app/Rindova.ini", garbage);
+  start();
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(window().checkBox("PCheck", k).value(), 0);
+  EXPECT_EQ(shared.CopyFolder, "/app");
+}
+
+TEST_F(MainWindowTest, HugeStoredValuesComeBackCutAndManyKeysAreFine) {
+  std::string content = "[Section]\r\n";
+  for (int i = 0; i < 10000; ++i) content += "Key" + std::to_string(i) + "=v\r\n";
+  content += "Path=/" + std::string(1 << 20, 'p') + "\r\nPIC3=1\r\n";
+  files.addFile("/app/Rindova.ini", content);
+  start();
+  EXPECT_EQ(window().textBox("txt_Folder").text(), "/" + std::string(254, 'p'));
+  EXPECT_EQ(window().checkBox("PCheck", 3).value(), 1);
+}
+
+}  // namespace
+}  // namespace rindova::testing
