@@ -8,10 +8,6 @@ namespace rindova::qt {
 
 namespace {
 
-// Larger than any bitmap a decoder here would allocate; keeps the arithmetic
-// below far from overflow.
-constexpr std::int64_t kMaxSide = 1 << 20;
-
 std::uint16_t u16(QByteArrayView b, qsizetype at) {
   return qFromLittleEndian<std::uint16_t>(b.data() + at);
 }
@@ -70,17 +66,16 @@ std::optional<DibHeader> parseDibHeader(QByteArrayView bytes) {
   } else {
     return std::nullopt;
   }
-  if (h.width <= 0 || h.height <= 0 || h.width > kMaxSide || h.height > kMaxSide)
-    return std::nullopt;
+  if (h.width <= 0 || h.height <= 0) return std::nullopt;
   if (!validDepth(h.bit_count)) return std::nullopt;
   return h;
 }
 
 bool dibDataInProportion(const DibHeader& header, std::int64_t pixel_bytes_present) {
   if (!header.uncompressed()) return true;
-  if (pixel_bytes_present >= header.pixelBytes()) return true;
-  constexpr std::int64_t kFloor = std::int64_t{16} << 20;
-  const std::int64_t present = std::max<std::int64_t>(pixel_bytes_present, 0);
+  const double present = static_cast<double>(std::max<std::int64_t>(pixel_bytes_present, 0));
+  if (present >= header.pixelBytes()) return true;
+  constexpr double kFloor = 16 << 20;
   return header.decodedBytes() <= std::max(kFloor, present * 16);
 }
 

@@ -41,15 +41,17 @@ struct DibHeader {
   std::int64_t maskBytes() const;
   // Bytes of one row of uncompressed pixels (rows are padded to 4 bytes).
   std::int64_t rowBytes() const;
-  // Bytes of the uncompressed pixel data the header declares.
-  std::int64_t pixelBytes() const { return rowBytes() * height; }
+  // Bytes of the uncompressed pixel data the header declares (a double:
+  // sides up to 2^31 overflow 64 bits).
+  double pixelBytes() const { return static_cast<double>(rowBytes()) * static_cast<double>(height); }
   // Bytes of the decoded picture at 4 bytes a pixel.
-  std::int64_t decodedBytes() const { return width * height * 4; }
+  double decodedBytes() const { return static_cast<double>(width) * static_cast<double>(height) * 4; }
+  double pixels() const { return static_cast<double>(width) * static_cast<double>(height); }
 };
 
 // Reads the header at the start of `bytes` (an info header, not the 14-byte
 // file header).  nullopt for a header that is short, of an unknown size, or
-// declares a size or depth no bitmap can have.
+// declares a zero or negative width or a depth no bitmap can have.
 std::optional<DibHeader> parseDibHeader(QByteArrayView bytes);
 
 // Whether the memory of decoding the bitmap is in proportion to the data

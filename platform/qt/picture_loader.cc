@@ -178,32 +178,15 @@ QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use) {
 
 QImage playWmf(const PictureFile& picture, PictureUse use) {
   if (picture.size() > kMaxWmfFileBytes) return {};
-  DecodeShare file_share(picture.size());
   const QByteArray bytes = picture.read(0, picture.size());
-  if (use == PictureUse::Cell) return renderWmf(bytes, kCellSize);
   const std::optional<QSize> natural = wmfNaturalSize(bytes);
   if (!natural) return {};
-  DecodeShare picture_share(std::int64_t{natural->width()} * natural->height() * 4);
-  return renderWmf(bytes, *natural);
+  const QSize size = use == PictureUse::Cell ? kCellSize : *natural;
+  DecodeShare share(bytes.size() + std::int64_t{size.width()} * size.height() * 4);
+  return renderWmf(bytes, size);
 }
 
-QImage decode(const std::string& path, PictureUse use);
-
-}  // namespace
-
-QImage decodePicture(const std::string& path, PictureUse use) {
-  // Qt's readers report a failed allocation with a null picture; the
-  // allocations of our own (a metafile's bytes) throw.
-  try {
-    return decode(path, use);
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
-}
-
-namespace {
-
-QImage decode(const std::string& path, PictureUse use) {
+QImage decodeOrThrow(const std::string& path, PictureUse use) {
   raiseAllocationLimit();
   std::optional<PictureFile> picture = PictureFile::open(path);
   if (!picture) return {};
@@ -224,5 +207,15 @@ QImage decode(const std::string& path, PictureUse use) {
 }
 
 }  // namespace
+
+QImage decodePicture(const std::string& path, PictureUse use) {
+  // Qt's readers report a failed allocation with a null picture; the
+  // allocations of our own (a metafile's bytes) throw.
+  try {
+    return decodeOrThrow(path, use);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
 
 }  // namespace rindova::qt

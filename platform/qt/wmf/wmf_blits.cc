@@ -44,7 +44,7 @@ QImage Player::bitmap(QByteArrayView dib, int colour_usage) {
   if (!header) return {};
   // Each bitmap costs at least a 64 x 64 one: a million tiny ones are as
   // much work as their count.
-  bitmap_pixels_ += std::max<std::int64_t>(header->width * header->height, 64 * 64);
+  bitmap_pixels_ += std::clamp<std::int64_t>(header->width * header->height, 64 * 64, kMaxTotalBitmapPixels + 1);
   if (bitmap_pixels_ > kMaxTotalBitmapPixels) return {};
   return decodeDib(dib, colour_usage);
 }
