@@ -198,6 +198,13 @@ class WmfBuilder {
     for (int v : {image.height(), image.width(), 0, 0, h, w, y, x}) putU16(p, v);
     return raw(0x0B41, p + dib24(image));
   }
+  // BitBlt of the bitmap's part from (sx, sy), w x h, to (x, y).
+  WmfBuilder& dibBitBlt(int x, int y, int w, int h, int sx, int sy, const QImage& image) {
+    QByteArray p;
+    putU32(p, 0x00CC0020);
+    for (int v : {sy, sx, h, w, y, x}) putU16(p, v);
+    return raw(0x0940, p + dib24(image));
+  }
   WmfBuilder& setDibToDevice(int x, int y, const QImage& image) {
     QByteArray p;
     for (int v : {0, image.height(), 0, 0, 0, image.height(), image.width(), y, x}) putU16(p, v);

@@ -177,6 +177,9 @@ class WmfPlayerTest : public QObject {
     QTest::newRow("DIBStretchBlt")
         << frame100(WmfBuilder().dibStretchBlt(0, 0, 100, 100, twoByTwo())) << s100
         << Probes{{{25, 25}, Qt::red}, {{75, 25}, Qt::green}, {{25, 75}, Qt::blue}, {{75, 75}, Qt::white}};
+    QTest::newRow("DIBBitBlt of a part, unscaled")
+        << frame100(WmfBuilder().dibBitBlt(30, 40, 1, 2, 1, 0, twoByTwo())) << s100
+        << Probes{{{30, 40}, Qt::green}, {{30, 41}, Qt::white}, {{29, 40}, none}, {{31, 40}, none}};
     QTest::newRow("StretchDIBits mirrored by a negative width")
         << frame100(WmfBuilder().stretchDib(100, 0, -100, 100, twoByTwo())) << s100
         << Probes{{{25, 25}, Qt::green}, {{75, 25}, Qt::red}};
