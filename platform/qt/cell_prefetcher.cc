@@ -30,6 +30,7 @@ void CellPrefetcher::dropAll() {
   for (auto& [path, jobs] : jobs_)
     for (auto& job : jobs) job->state = State::Dropped;
   jobs_.clear();
+  order_.clear();
 }
 
 void CellPrefetcher::prefetch(std::vector<std::string> paths) {
@@ -42,6 +43,7 @@ void CellPrefetcher::prefetch(std::vector<std::string> paths) {
     for (std::string& path : paths) {
       auto job = std::make_shared<Job>();
       jobs_[path].push_back(job);
+      order_.push_back(job);
       started.emplace_back(std::move(path), std::move(job));
     }
   }
@@ -74,6 +76,7 @@ QImage CellPrefetcher::take(const std::string& path) {
     return decoder_(path);
   }
   std::shared_ptr<Job> job = it->second.front();
+  job->taken = true;
   it->second.pop_front();
   if (it->second.empty()) jobs_.erase(it);
   if (job->state == State::Queued) {
@@ -89,6 +92,17 @@ QImage CellPrefetcher::take(const std::string& path) {
   }
   job->state = State::Dropped;
   return std::move(job->image);
+}
+
+bool CellPrefetcher::waitForNext(std::chrono::microseconds most) {
+  std::unique_lock lock(mutex_);
+  while (!order_.empty() && (order_.front()->taken || order_.front()->state == State::Dropped))
+    order_.pop_front();
+  if (order_.empty()) return true;
+  std::shared_ptr<Job> next = order_.front();
+  return finished_.wait_for(lock, most, [&] {
+    return next->state == State::Done || next->state == State::Dropped;
+  });
 }
 
 }  // namespace rindova::qt

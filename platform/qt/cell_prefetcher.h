@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QThreadPool>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,10 +44,17 @@ class CellPrefetcher {
   void prefetch(std::vector<std::string> paths);
   QImage take(const std::string& path);
 
+  // Waits up to `most` for the first cell not yet taken to be decoded; true
+  // when it is ready, or when there is none.  The yield after a cell calls
+  // it between rounds of the event loop, so the next take() finds its
+  // picture ready instead of decoding on the user-interface thread.
+  bool waitForNext(std::chrono::microseconds most);
+
  private:
   enum class State { Queued, Running, Done, Dropped };
   struct Job {
     State state = State::Queued;
+    bool taken = false;
     QImage image;
   };
 
@@ -60,6 +68,8 @@ class CellPrefetcher {
   // The jobs of the current prefetch, by path, in the order named (a path
   // named twice has two jobs).
   std::map<std::string, std::deque<std::shared_ptr<Job>>> jobs_;
+  // The same jobs in the order of the cells.
+  std::deque<std::shared_ptr<Job>> order_;
 };
 
 }  // namespace rindova::qt

@@ -60,10 +60,17 @@ std::unique_ptr<Window> QtWindowServices::createWindow(const WindowSpec& spec,
 
 void QtWindowServices::yield() {
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastEvents_ < kYieldSlice) return;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  // Counted from the end: a handler run inside may have taken long.
-  lastEvents_ = std::chrono::steady_clock::now();
+  if (now - lastEvents_ >= kYieldSlice) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Counted from the end: a handler run inside may have taken long.
+    lastEvents_ = std::chrono::steady_clock::now();
+  }
+  // While a page fills, the yield after a cell keeps the window live until
+  // the next cell's picture has been decoded by a worker.
+  while (!cells_->waitForNext(kYieldSlice)) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastEvents_ = std::chrono::steady_clock::now();
+  }
 }
 
 Size QtWindowServices::screenTwips() const {

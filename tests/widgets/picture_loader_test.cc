@@ -350,6 +350,36 @@ class PictureLoaderTest : public QObject {
     changed.notify_all();
     QCOMPARE(prefetcher.take("slow").pixelColor(0, 0), QColor(Qt::green));
   }
+
+  // The yield after a cell waits for the next cell not yet taken, in the
+  // order of the cells, and never for a cell already taken.
+  void waitForNextFollowsTheCells() {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    auto decoder = [&](const std::string& p) {
+      if (p == "c2") {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return release; });
+      }
+      return t::filled(1, 1, Qt::green);
+    };
+    CellPrefetcher prefetcher(decoder, 2);
+    QVERIFY(prefetcher.waitForNext(std::chrono::microseconds(0)));  // nothing prefetched
+    prefetcher.prefetch({"c1", "c2", "c3"});
+    QVERIFY(prefetcher.waitForNext(std::chrono::seconds(5)));  // c1 decodes at once
+    prefetcher.take("c1");
+    QVERIFY(!prefetcher.waitForNext(std::chrono::milliseconds(50)));  // c2 is held
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    changed.notify_all();
+    QVERIFY(prefetcher.waitForNext(std::chrono::seconds(5)));
+    prefetcher.take("c2");
+    prefetcher.take("c3");
+    QVERIFY(prefetcher.waitForNext(std::chrono::microseconds(0)));  // all taken
+  }
 };
 
 QTEST_MAIN(PictureLoaderTest)
