@@ -60,8 +60,7 @@ Outcome fileTest(MainContext& ctx, const WalkControls& controls, const std::stri
     }
   }
   if (state.Hit) recordMatch(ctx, path);
-  if (state.FileCount != 0)
-    controls.count.setCaption("ﾌｧｲﾙ数  " + formatCount(state.FileCount));
+  if (state.FileCount != 0) controls.count.setCaption("ﾌｧｲﾙ数  " + formatCount(state.FileCount));
   return Outcome::Done;
 }
 
@@ -81,8 +80,7 @@ Outcome walkNested(MainContext& ctx, const WalkControls& controls, const std::st
     if (*folder_entry) {
       if (!isDotEntry(name)) {
         const std::string remembered = name;
-        if (walkNested(ctx, controls, path + kSeparator) == Outcome::Failed)
-          return Outcome::Failed;
+        if (walkNested(ctx, controls, path + kSeparator) == Outcome::Failed) return Outcome::Failed;
         if (ctx.ended) return Outcome::Done;
         name = files.listFirst(folder, true);
         while (name != remembered) {

@@ -15,6 +15,48 @@
 
 namespace rindova {
 
+namespace {
+
+// The Click of Chk_Size: the bounds are editable exactly while it is ticked.
+void sizeBoxClick(MainContext& ctx) {
+  const bool sized = ctx.window.checkBox("Chk_Size").value() == 1;
+  ctx.window.textBox("T_From").setEnabled(sized);
+  ctx.window.textBox("T_To").setEnabled(sized);
+}
+
+// Where each event of the window goes (Cmd_End and the title-bar close end
+// the program and are handled by the window itself).
+struct Route {
+  std::string_view control;
+  EventKind kind;
+  void (*handler)(MainContext& ctx, const Event& event);
+};
+
+constexpr Route kRoutes[] = {
+    {"Timer1", EventKind::Timer, [](MainContext& c, const Event&) { reloadLastResults(c); }},
+    {"Chk_Size", EventKind::Click, [](MainContext& c, const Event&) { sizeBoxClick(c); }},
+    {"Scan_Start", EventKind::Click, [](MainContext& c, const Event&) { scanStartClick(c); }},
+    {"Cmd_Stop", EventKind::Click, [](MainContext& c, const Event&) { stopClick(c); }},
+    {"Cmd_Next", EventKind::Click, [](MainContext& c, const Event&) { nextPageClick(c); }},
+    {"Cmd_Befor", EventKind::Click, [](MainContext& c, const Event&) { previousPageClick(c); }},
+    {"Cmd_Page", EventKind::Click, [](MainContext& c, const Event&) { pageButtonClick(c); }},
+    {"P_HScroll", EventKind::Change, [](MainContext& c, const Event&) { pageScrollChange(c); }},
+    {"P_HScroll", EventKind::Scroll, [](MainContext& c, const Event&) { pageScrollChange(c); }},
+    {"Cmd_Folder", EventKind::Click, [](MainContext& c, const Event&) { searchFolderClick(c); }},
+    {"Cmd_Copy", EventKind::Click, [](MainContext& c, const Event&) { copyFolderClick(c); }},
+    {"lbl_URL", EventKind::Click, [](MainContext& c, const Event&) { linkLabelClick(c); }},
+    {"Pic_BK", EventKind::MouseMove,
+     [](MainContext& c, const Event&) { backgroundPointerMove(c); }},
+    {"pImage", EventKind::MouseMove,
+     [](MainContext& c, const Event& e) { cellPointerMove(c, e.index); }},
+    {"pImage", EventKind::DblClick,
+     [](MainContext& c, const Event& e) { cellDoubleClick(c, e.index); }},
+    {"pImage", EventKind::MouseDown,
+     [](MainContext& c, const Event& e) { cellMouseDown(c, e.index, e.button); }},
+};
+
+}  // namespace
+
 void SetCommandButtons(Window& window, bool initialise, bool enable) {
   for (Control* control : window.controls()) {
     if (!window.isCommand(*control)) continue;
@@ -33,15 +75,17 @@ MainWindow::~MainWindow() = default;
 
 Point MainWindow::centredPosition(Size screen, Size window) {
   // Rounded to 32 bits (ties to even), then divided with truncation.
-  const auto free_width = static_cast<std::int32_t>(std::nearbyint(double(screen.width) - window.width));
-  const auto free_height = static_cast<std::int32_t>(std::nearbyint(double(screen.height) - window.height));
+  const auto free_width =
+      static_cast<std::int32_t>(std::nearbyint(double(screen.width) - window.width));
+  const auto free_height =
+      static_cast<std::int32_t>(std::nearbyint(double(screen.height) - window.height));
   return {free_width / 2, free_height / 3};
 }
 
 void MainWindow::start() {
   window_ = ui_.createWindow(mainWindowSpec(), *this);
-  context_ = std::make_unique<MainContext>(
-      MainContext{files_, ui_, *window_, state_, shared_, ended_});
+  context_ =
+      std::make_unique<MainContext>(MainContext{files_, ui_, *window_, state_, shared_, ended_});
   load();
   window_->show();
 }
@@ -53,9 +97,7 @@ void MainWindow::load() {
   SetCommandButtons(window, true, true);
   BuildGrid(window);
   readCriteria(ctx);
-  const bool sized = window.checkBox("Chk_Size").value() == 1;
-  window.textBox("T_From").setEnabled(sized);
-  window.textBox("T_To").setEnabled(sized);
+  sizeBoxClick(ctx);
   window.scrollBar("P_HScroll").setEnabled(false);
   for (const char* name : {"Cmd_Befor", "Cmd_Next", "Cmd_Page", "Cmd_Stop"})
     window.command(name).setEnabled(false);
@@ -83,45 +125,16 @@ void MainWindow::end() {
 
 void MainWindow::handleEvent(const Event& e) {
   if (ended_) return;
-  auto& ctx = *context_;
-  const std::string_view c = e.control;
-  switch (e.kind) {
-    case EventKind::Close:
-      if (c.empty()) end();
+  const bool close_box = e.control.empty() && e.kind == EventKind::Close;
+  if (close_box || (e.control == "Cmd_End" && e.kind == EventKind::Click)) {
+    end();
+    return;
+  }
+  for (const Route& route : kRoutes) {
+    if (route.control == e.control && route.kind == e.kind) {
+      route.handler(*context_, e);
       return;
-    case EventKind::Timer:
-      if (c == "Timer1") reloadLastResults(ctx);
-      return;
-    case EventKind::Click:
-      if (c == "Cmd_End") end();
-      else if (c == "Chk_Size") {
-        const bool sized = window_->checkBox("Chk_Size").value() == 1;
-        window_->textBox("T_From").setEnabled(sized);
-        window_->textBox("T_To").setEnabled(sized);
-      }
-      else if (c == "Scan_Start") scanStartClick(ctx);
-      else if (c == "Cmd_Stop") stopClick(ctx);
-      else if (c == "Cmd_Next") nextPageClick(ctx);
-      else if (c == "Cmd_Befor") previousPageClick(ctx);
-      else if (c == "Cmd_Page") pageButtonClick(ctx);
-      else if (c == "Cmd_Folder") searchFolderClick(ctx);
-      else if (c == "Cmd_Copy") copyFolderClick(ctx);
-      else if (c == "lbl_URL") linkLabelClick(ctx);
-      return;
-    case EventKind::Change:
-    case EventKind::Scroll:
-      if (c == "P_HScroll") pageScrollChange(ctx);
-      return;
-    case EventKind::MouseMove:
-      if (c == "pImage") cellPointerMove(ctx, e.index);
-      else if (c == "Pic_BK") backgroundPointerMove(ctx);
-      return;
-    case EventKind::DblClick:
-      if (c == "pImage") cellDoubleClick(ctx, e.index);
-      return;
-    case EventKind::MouseDown:
-      if (c == "pImage") cellMouseDown(ctx, e.index, e.button);
-      return;
+    }
   }
 }
 

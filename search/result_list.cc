@@ -1,12 +1,12 @@
 #include "search/result_list.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "browse/page_navigation.h"
 #include "browse/thumbnail_grid.h"
 #include "platform/text_codec.h"
 #include "search/number_text.h"
-
-#include <algorithm>
-#include <cstdint>
 
 namespace rindova {
 
@@ -58,8 +58,8 @@ void reloadLastResults(MainContext& ctx) {
   const std::string list = resultListPath(ctx.files);
   if (FileExists(ctx.files, list) && ctx.files.openRecordFile(kListFile, list, kRecordLength)) {
     if (auto length = ctx.files.openFileLength(kListFile))
-      state.FileCount = static_cast<std::int32_t>(
-          std::min<std::int64_t>(*length / kRecordLength, INT32_MAX));
+      state.FileCount =
+          static_cast<std::int32_t>(std::min<std::int64_t>(*length / kRecordLength, INT32_MAX));
     if (state.FileCount != 0) {
       window.label("lbl_F_Cnt").setCaption("ﾌｧｲﾙ数 " + formatCount(state.FileCount));
       computePages(state);

@@ -1,7 +1,7 @@
 #include "shell/criteria_settings.h"
 
-#include "search/scan_run.h"
 #include "search/number_text.h"
+#include "search/scan_run.h"
 #include "shell/settings_file.h"
 
 namespace rindova {
