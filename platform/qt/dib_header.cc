@@ -1,5 +1,7 @@
 #include "platform/qt/dib_header.h"
 
+#include "platform/qt/little_endian.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -8,15 +10,6 @@ namespace rindova::qt {
 
 namespace {
 
-std::uint16_t u16(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<std::uint16_t>(b.data() + at);
-}
-std::uint32_t u32(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<std::uint32_t>(b.data() + at);
-}
-std::int32_t i32(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<std::int32_t>(b.data() + at);
-}
 
 bool validDepth(int bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -47,22 +40,22 @@ std::int64_t DibHeader::rowBytes() const {
 std::optional<DibHeader> parseDibHeader(QByteArrayView bytes) {
   if (bytes.size() < 4) return std::nullopt;
   DibHeader h;
-  h.header_size = u32(bytes, 0);
+  h.header_size = u32At(bytes, 0);
   if (h.header_size == 12) {
     if (bytes.size() < 12) return std::nullopt;
-    h.width = u16(bytes, 4);
-    h.height = u16(bytes, 6);
-    if (u16(bytes, 8) != 1) return std::nullopt;
-    h.bit_count = u16(bytes, 10);
+    h.width = u16At(bytes, 4);
+    h.height = u16At(bytes, 6);
+    if (u16At(bytes, 8) != 1) return std::nullopt;
+    h.bit_count = u16At(bytes, 10);
   } else if (h.header_size >= 40 && h.header_size <= 4096) {
     if (bytes.size() < 40) return std::nullopt;
-    h.width = i32(bytes, 4);
-    std::int64_t height = i32(bytes, 8);
+    h.width = i32At(bytes, 4);
+    std::int64_t height = i32At(bytes, 8);
     h.top_down = height < 0;
     h.height = height < 0 ? -height : height;
-    h.bit_count = u16(bytes, 14);
-    h.compression = u32(bytes, 16);
-    h.colours_used = u32(bytes, 32);
+    h.bit_count = u16At(bytes, 14);
+    h.compression = u32At(bytes, 16);
+    h.colours_used = u32At(bytes, 32);
   } else {
     return std::nullopt;
   }

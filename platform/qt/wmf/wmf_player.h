@@ -68,6 +68,7 @@ class Player {
   bool drawShape(const QPainterPath& path, bool fill, bool closed = true);
   // The output grown by a margin wider than any pen: shapes are cut to it.
   QRectF safeRect() const;
+  QRectF outlineBox(const WmfRecord& r) const;
   bool drawRectangle(const WmfRecord& r);
   bool drawEllipse(const WmfRecord& r);
   bool drawRoundRect(const WmfRecord& r);

@@ -1,7 +1,6 @@
 #include "platform/qt/wmf/wmf_reader.h"
 
-#include <QtEndian>
-
+#include "platform/qt/little_endian.h"
 #include "platform/qt/wmf/wmf_limits.h"
 #include "platform/qt/wmf/wmf_records.h"
 
@@ -12,15 +11,6 @@ namespace {
 constexpr qsizetype kPlaceableSize = 22;
 constexpr qsizetype kHeaderSize = 18;
 
-std::uint16_t u16At(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<std::uint16_t>(b.data() + at);
-}
-std::int16_t i16At(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<std::int16_t>(b.data() + at);
-}
-std::uint32_t u32At(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<std::uint32_t>(b.data() + at);
-}
 
 }  // namespace
 

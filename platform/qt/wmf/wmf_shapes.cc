@@ -127,27 +127,28 @@ bool Player::drawShape(const QPainterPath& path, bool fill, bool closed) {
   return true;
 }
 
-bool Player::drawRectangle(const WmfRecord& r) {
-  if (!r.has(4)) return true;
+// The box of a rectangle or ellipse record; an inside-frame pen keeps the
+// whole outline within it.
+QRectF Player::outlineBox(const WmfRecord& r) const {
   QRectF box = rect(r.i16(3), r.i16(2), r.i16(1), r.i16(0));
   if ((dc_.pen.style & kPsStyleMask) == kPsInsideFrame) {
     const double half = penWidth() / 2;
     box.adjust(half, half, -half, -half);
   }
+  return box;
+}
+
+bool Player::drawRectangle(const WmfRecord& r) {
+  if (!r.has(4)) return true;
   QPainterPath path;
-  path.addRect(box);
+  path.addRect(outlineBox(r));
   return drawShape(path, true);
 }
 
 bool Player::drawEllipse(const WmfRecord& r) {
   if (!r.has(4)) return true;
-  QRectF box = rect(r.i16(3), r.i16(2), r.i16(1), r.i16(0));
-  if ((dc_.pen.style & kPsStyleMask) == kPsInsideFrame) {
-    const double half = penWidth() / 2;
-    box.adjust(half, half, -half, -half);
-  }
   QPainterPath path;
-  path.addEllipse(box);
+  path.addEllipse(outlineBox(r));
   return drawShape(path, true);
 }
 
