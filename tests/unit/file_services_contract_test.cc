@@ -5,17 +5,20 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake/faulty_file_services.h"
@@ -543,6 +546,261 @@ TEST_F(PosixFileServicesTest, ExecutableFolderHoldsThisProgram) {
   const std::string folder = PosixFileServices::executableFolder();
   EXPECT_EQ(folder, std::filesystem::canonical("/proc/self/exe").parent_path().string());
   EXPECT_EQ(PosixFileServices("/opt/r").applicationFolder(), "/opt/r");
+}
+
+// --- Kept folder listings ---------------------------------------------------------------
+
+// The listings PosixFileServices keeps for reuse: what a reuse gives must be
+// what a fresh read gives, and any change to the folder must be seen.
+class KeptListingTest : public PosixFileServicesTest {
+ protected:
+  void SetUp() override {
+    PosixFileServicesTest::SetUp();
+    struct statfs fs;
+    ASSERT_EQ(::statfs(backend_.root().c_str(), &fs), 0);
+    switch (static_cast<std::uint32_t>(fs.f_type)) {
+      case 0xEF53u:      // ext2, ext3, ext4
+      case 0x58465342u:  // XFS
+      case 0x9123683Eu:  // Btrfs
+      case 0x01021994u:  // tmpfs
+      case 0x794C7630u:  // overlayfs
+        break;
+      default:
+        GTEST_SKIP() << "listings are not kept on the file system of " << backend_.root();
+    }
+  }
+
+  // Waits until what was made can no longer share its times with a later
+  // change, so that the next listing of it is kept.
+  static void settle() {
+    std::this_thread::sleep_for(kListingSettleTime + std::chrono::milliseconds(30));
+  }
+
+  bool kept(const std::string& folder) {
+    const auto folders = posix().listingCacheUse().folders;
+    return std::find(folders.begin(), folders.end(), folder) != folders.end();
+  }
+
+  // What a read of the folder gives, through services that keep nothing.
+  static Names freshListing(const std::string& folder, bool include_folders) {
+    PosixFileServices fresh("/app", ListingCacheBound{0, 0});
+    return listAll(fresh, folder, include_folders);
+  }
+
+  // count files named f<i>.jpg and, with subfolder, a folder "Sub".
+  void makeFolder(const std::string& name, int count, bool subfolder = false) {
+    backend_.makeFolder(path(name));
+    for (int i = 0; i < count; ++i) {
+      backend_.makeFile(path(name + "/f" + std::to_string(i) + ".jpg"), "x");
+    }
+    if (subfolder) backend_.makeFolder(path(name + "/Sub"));
+  }
+};
+
+TEST_F(KeptListingTest, ReusedListingGivesTheOrderOfAFreshRead) {
+  makeFolder("F", 60, true);
+  backend_.makeFile(path("F/.hidden.jpg"), "h");
+  settle();
+  const std::string folder = path("F/");
+  const Names first = listAll(files(), folder, true);
+  ASSERT_TRUE(kept(folder));
+  EXPECT_EQ(first, freshListing(folder, true));
+  EXPECT_EQ(first.size(), 63u);
+  EXPECT_EQ(listAll(files(), folder, true), first);
+  // Files only, from the same kept listing.
+  EXPECT_EQ(listAll(files(), folder, false), freshListing(folder, false));
+  // Abandoned half-way and listed again: from the start.
+  EXPECT_EQ(files().listFirst(folder, true), first[0]);
+  EXPECT_EQ(files().listNext(), first[1]);
+  EXPECT_EQ(listAll(files(), folder, true), first);
+}
+
+TEST_F(KeptListingTest, ChangedFolderIsReadAgain) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    void (*change)(const std::string& folder);
+  } cases[] = {
+      {"file added", [](const std::string& f) { std::ofstream(f + "/new.jpg") << "n"; }},
+      {"file removed", [](const std::string& f) { fs::remove(f + "/f1.jpg"); }},
+      {"file renamed", [](const std::string& f) { fs::rename(f + "/f2.jpg", f + "/g2.jpg"); }},
+      {"folder made", [](const std::string& f) { fs::create_directory(f + "/New"); }},
+      {"subfolder removed", [](const std::string& f) { fs::remove(f + "/Sub"); }},
+      {"file replaced by a folder",
+       [](const std::string& f) {
+         fs::remove(f + "/f0.jpg");
+         fs::create_directory(f + "/f0.jpg");
+       }},
+      {"hidden file added", [](const std::string& f) { std::ofstream(f + "/.h.jpg") << "h"; }},
+  };
+  for (const auto& c : cases) makeFolder(c.name, 5, true);
+  settle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = path(c.name) + "/";
+    listAll(files(), folder, true);
+    ASSERT_TRUE(kept(folder));
+    c.change(path(c.name));
+    EXPECT_EQ(listAll(files(), folder, true), freshListing(folder, true));
+    const auto word = files().attributes(folder + "f0.jpg");
+    EXPECT_EQ(word, std::string(c.name) == "file replaced by a folder" ? kFolderAttribute : 0u);
+  }
+}
+
+// The nested walk lists its folder anew after each subfolder; a subfolder
+// removed meanwhile must be gone from that listing.
+TEST_F(KeptListingTest, SubfolderRemovedWhileListingInsideItIsGone) {
+  makeFolder("P", 3);
+  makeFolder("P/Sub", 2);
+  settle();
+  const std::string parent = path("P/");
+  const Names before = listAll(files(), parent, true);
+  ASSERT_TRUE(kept(parent));
+  ASSERT_NE(std::find(before.begin(), before.end(), "Sub"), before.end());
+  EXPECT_EQ(listAll(files(), path("P/Sub/"), true).size(), 4u);
+  std::filesystem::remove_all(path("P/Sub"));
+  const Names after = listAll(files(), parent, true);
+  EXPECT_EQ(std::find(after.begin(), after.end(), "Sub"), after.end());
+  EXPECT_EQ(after.size(), before.size() - 1);
+}
+
+TEST_F(KeptListingTest, FolderReplacedUnderItsNameIsReadAgain) {
+  makeFolder("F", 3);
+  makeFolder("G", 3);
+  backend_.makeFile(path("G/only-in-g.jpg"), "g");
+  settle();
+  const std::string folder = path("F/");
+  listAll(files(), folder, true);
+  ASSERT_TRUE(kept(folder));
+  std::filesystem::rename(path("F"), path("F.old"));
+  std::filesystem::rename(path("G"), path("F"));
+  const Names now = listAll(files(), folder, true);
+  EXPECT_EQ(now, freshListing(folder, true));
+  EXPECT_NE(std::find(now.begin(), now.end(), "only-in-g.jpg"), now.end());
+  EXPECT_EQ(files().length(folder + "only-in-g.jpg"), 1);
+}
+
+TEST_F(KeptListingTest, AttributesAndLengthFromAReusedListing) {
+  makeFolder("F", 3, true);
+  backend_.makeFile(path("F/five.gif"), "12345");
+  backend_.makeFile(path("target.jpg"), "123");
+  ASSERT_EQ(::symlink("../target.jpg", path("F/link.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink("../gone.jpg", path("F/later.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink("Sub", path("F/linkdir").c_str()), 0);
+  settle();
+  const std::string folder = path("F/");
+  listAll(files(), folder, true);
+  ASSERT_TRUE(kept(folder));
+
+  Names given;
+  for (std::string name = files().listFirst(folder, true); !name.empty();
+       name = files().listNext().value_or("")) {
+    SCOPED_TRACE(name);
+    given.push_back(name);
+    const bool is_folder = name == "." || name == ".." || name == "Sub";
+    EXPECT_EQ(files().attributes(folder + name), is_folder ? kFolderAttribute : 0u);
+    EXPECT_EQ(files().length(folder + name).has_value(), !is_folder);
+  }
+  EXPECT_EQ(sorted(given),
+            (Names{".", "..", "Sub", "f0.jpg", "f1.jpg", "f2.jpg", "five.gif", "link.jpg"}));
+  // Asked after the listing has gone past them, and about names it never gave.
+  EXPECT_EQ(files().attributes(folder + "Sub"), kFolderAttribute);
+  EXPECT_EQ(files().attributes(folder + "five.gif"), 0u);
+  EXPECT_EQ(files().length(folder + "five.gif"), 5);
+  EXPECT_EQ(files().length(folder + "link.jpg"), 3);
+  EXPECT_EQ(files().attributes(folder + "linkdir"), 0u);
+  EXPECT_EQ(files().attributes(folder + "missing.jpg"), std::nullopt);
+  EXPECT_EQ(files().attributes(folder + "Sub/"), kFolderAttribute);
+  // A folder not given out by a listing of files only is still a folder.
+  listAll(files(), folder, false);
+  EXPECT_EQ(files().attributes(folder + "Sub"), kFolderAttribute);
+
+  // Links are followed again: their targets live outside the folder, whose
+  // own times do not change.
+  std::filesystem::remove(path("target.jpg"));
+  backend_.makeFile(path("gone.jpg"), "now here");
+  const Names relisted = listAll(files(), folder, false);
+  ASSERT_TRUE(kept(folder)) << "the folder itself did not change";
+  EXPECT_EQ(sorted(relisted), (Names{"f0.jpg", "f1.jpg", "f2.jpg", "five.gif", "later.jpg"}));
+  EXPECT_EQ(relisted, freshListing(folder, false));
+  EXPECT_EQ(files().length(folder + "later.jpg"), 8);
+
+  // A name the listing has not reached yet is asked of the file system: a
+  // file replaced by a folder meanwhile is a folder.
+  const Names order = listAll(files(), folder, true);
+  ASSERT_TRUE(kept(folder));
+  const auto last_file = std::find_if(order.rbegin(), order.rend(), [](const std::string& n) {
+    return n.size() == 6 && n.front() == 'f';  // f0.jpg ... f2.jpg
+  });
+  ASSERT_NE(last_file, order.rend());
+  ASSERT_NE(*last_file, order.front());
+  EXPECT_EQ(files().listFirst(folder, true), order.front());
+  std::filesystem::remove(folder + *last_file);
+  std::filesystem::create_directory(folder + *last_file);
+  EXPECT_EQ(files().attributes(folder + *last_file), kFolderAttribute);
+}
+
+TEST_F(KeptListingTest, KeptListingsStayWithinTheirBound) {
+  // Ten folders d0 ... d9 of ten names each ("." and ".." included).
+  const auto name = [](int i) { return std::string(1, 'd').append(1, char('0' + i)); };
+  for (int i = 0; i < 10; ++i) makeFolder(name(i), 8);
+  makeFolder("big", 60);
+  settle();
+  const auto folder = [&](int i) { return path(name(i)).append(1, '/'); };
+
+  PosixFileServices by_names("/app", ListingCacheBound{40, 1u << 30});
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(listAll(by_names, folder(i), true).size(), 10u);
+    EXPECT_LE(by_names.listingCacheUse().names, 40u);
+  }
+  EXPECT_EQ(by_names.listingCacheUse().folders,
+            (Names{folder(9), folder(8), folder(7), folder(6)}));
+  // A reuse makes a listing the most recent; the least recent goes first.
+  listAll(by_names, folder(6), true);
+  listAll(by_names, folder(0), true);
+  EXPECT_EQ(by_names.listingCacheUse().folders,
+            (Names{folder(0), folder(6), folder(9), folder(8)}));
+  EXPECT_EQ(by_names.listingCacheUse().names, 40u);
+
+  // A folder larger than the whole bound lists whole and is not kept.
+  const std::string big = path("big/");
+  Names big_names;
+  for (std::string name = by_names.listFirst(big, false); !name.empty();
+       name = by_names.listNext().value_or("")) {
+    big_names.push_back(name);
+    EXPECT_EQ(by_names.attributes(big + name), 0u) << name;
+    EXPECT_EQ(by_names.length(big + name), 1) << name;
+  }
+  EXPECT_EQ(big_names, freshListing(big, false));
+  EXPECT_EQ(big_names.size(), 60u);
+  EXPECT_EQ(by_names.attributes(big + big_names.front()), 0u);
+  EXPECT_EQ(by_names.listingCacheUse().folders,
+            (Names{folder(0), folder(6), folder(9), folder(8)}));
+
+  // The same by bytes: room for two of these listings and not three.
+  PosixFileServices measure("/app");
+  listAll(measure, folder(0), true);
+  const std::size_t one = measure.listingCacheUse().bytes;
+  ASSERT_GT(one, 0u);
+  PosixFileServices by_bytes("/app", ListingCacheBound{1u << 20, one * 5 / 2});
+  for (int i = 0; i < 10; ++i) {
+    listAll(by_bytes, folder(i), true);
+    EXPECT_LE(by_bytes.listingCacheUse().bytes, one * 5 / 2);
+  }
+  EXPECT_EQ(by_bytes.listingCacheUse().folders, (Names{folder(9), folder(8)}));
+}
+
+TEST_F(KeptListingTest, ListingsWhoseTimesCannotTellAChangeAreNotKept) {
+  makeFolder("F", 3);
+  // Just changed: a change in the same clock tick would leave its times.
+  listAll(files(), path("F/"), true);
+  EXPECT_FALSE(kept(path("F/")));
+  // /proc lists processes that come and go without changing its times.
+  EXPECT_FALSE(listAll(files(), "/proc/", true).empty());
+  EXPECT_FALSE(kept("/proc/"));
+  settle();
+  listAll(files(), path("F/"), true);
+  EXPECT_TRUE(kept(path("F/")));
 }
 
 // --- Only the in-memory file system ---------------------------------------------------
