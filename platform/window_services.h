@@ -206,7 +206,10 @@ class PictureHolder : public virtual Control {
  public:
   // Loads the picture file at path; a cell decodes for its own size, a
   // picture box at the picture's natural size.  On failure the holder keeps
-  // the picture it had and false comes back.
+  // the picture it had and false comes back.  A cell named in
+  // prefetchCellPictures may receive its picture inside the next yield()
+  // instead (true comes back; if it then cannot be decoded, the cell keeps
+  // the picture it had).
   virtual bool loadPicture(std::string_view path) = 0;
   virtual void clearPicture() = 0;
   virtual bool hasPicture() const = 0;

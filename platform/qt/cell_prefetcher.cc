@@ -26,11 +26,14 @@ CellPrefetcher::~CellPrefetcher() {
   pool_.waitForDone();
 }
 
+// A claimed decode already running is left to finish for its claimant; one
+// not started will never run (the pool forgets it), so it is dropped too.
 void CellPrefetcher::dropAll() {
-  for (auto& [path, jobs] : jobs_)
-    for (auto& job : jobs) job->state = State::Dropped;
+  for (auto& job : current_)
+    if (!job->claimed || job->state == State::Queued) job->state = State::Dropped;
+  current_.clear();
   jobs_.clear();
-  order_.clear();
+  finished_.notify_all();
 }
 
 void CellPrefetcher::prefetch(std::vector<std::string> paths) {
@@ -43,7 +46,7 @@ void CellPrefetcher::prefetch(std::vector<std::string> paths) {
     for (std::string& path : paths) {
       auto job = std::make_shared<Job>();
       jobs_[path].push_back(job);
-      order_.push_back(job);
+      current_.push_back(job);
       started.emplace_back(std::move(path), std::move(job));
     }
   }
@@ -76,7 +79,6 @@ QImage CellPrefetcher::take(const std::string& path) {
     return decoder_(path);
   }
   std::shared_ptr<Job> job = it->second.front();
-  job->taken = true;
   it->second.pop_front();
   if (it->second.empty()) jobs_.erase(it);
   if (job->state == State::Queued) {
@@ -94,15 +96,27 @@ QImage CellPrefetcher::take(const std::string& path) {
   return std::move(job->image);
 }
 
-bool CellPrefetcher::waitForNext(std::chrono::microseconds most) {
+CellPrefetcher::Ticket CellPrefetcher::claim(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto it = jobs_.find(path);
+  if (it == jobs_.end() || it->second.empty()) return nullptr;
+  Ticket job = it->second.front();
+  it->second.pop_front();
+  if (it->second.empty()) jobs_.erase(it);
+  job->claimed = true;
+  return job;
+}
+
+bool CellPrefetcher::finished(const Ticket& ticket, std::chrono::microseconds most) {
   std::unique_lock lock(mutex_);
-  while (!order_.empty() && (order_.front()->taken || order_.front()->state == State::Dropped))
-    order_.pop_front();
-  if (order_.empty()) return true;
-  std::shared_ptr<Job> next = order_.front();
   return finished_.wait_for(lock, most, [&] {
-    return next->state == State::Done || next->state == State::Dropped;
+    return ticket->state == State::Done || ticket->state == State::Dropped;
   });
+}
+
+QImage CellPrefetcher::result(const Ticket& ticket) {
+  std::lock_guard lock(mutex_);
+  return ticket->state == State::Done ? ticket->image : QImage();
 }
 
 }  // namespace rindova::qt

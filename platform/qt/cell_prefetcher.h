@@ -44,19 +44,19 @@ class CellPrefetcher {
   void prefetch(std::vector<std::string> paths);
   QImage take(const std::string& path);
 
-  // Waits up to `most` for the first cell not yet taken to be decoded; true
-  // when it is ready, or when there is none.  The yield after a cell calls
-  // it between rounds of the event loop, so the next take() finds its
-  // picture ready instead of decoding on the user-interface thread.
-  bool waitForNext(std::chrono::microseconds most);
+  // The decode of a prefetched cell, to be collected later, so that the
+  // caller need not wait for it: claim() takes it out of the prefetch (as
+  // take() does) and gives a ticket, or nullptr when the path was not
+  // prefetched.  finished() waits up to `most` for it; result() is its
+  // picture (null: cannot be decoded, or dropped by a newer prefetch).
+  struct Job;
+  using Ticket = std::shared_ptr<Job>;
+  Ticket claim(const std::string& path);
+  bool finished(const Ticket& ticket, std::chrono::microseconds most);
+  QImage result(const Ticket& ticket);
 
  private:
   enum class State { Queued, Running, Done, Dropped };
-  struct Job {
-    State state = State::Queued;
-    bool taken = false;
-    QImage image;
-  };
 
   void run(const std::string& path, const std::shared_ptr<Job>& job);
   void dropAll();
@@ -68,8 +68,14 @@ class CellPrefetcher {
   // The jobs of the current prefetch, by path, in the order named (a path
   // named twice has two jobs).
   std::map<std::string, std::deque<std::shared_ptr<Job>>> jobs_;
-  // The same jobs in the order of the cells.
-  std::deque<std::shared_ptr<Job>> order_;
+  // Every job of the current prefetch, claimed or not.
+  std::vector<std::shared_ptr<Job>> current_;
+};
+
+struct CellPrefetcher::Job {
+  State state = State::Queued;
+  bool claimed = false;
+  QImage image;
 };
 
 }  // namespace rindova::qt

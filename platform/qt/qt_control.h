@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "platform/window_services.h"
@@ -28,8 +29,16 @@ class ControlHost {
   virtual void deliver(const Event& event) = 0;
   // Asks for flushWidget() of the control within a frame.
   virtual void markDirty(QtControl& control) = 0;
-  // Decoding for picture holders (null image: cannot be loaded).
-  virtual QImage cellPicture(const std::string& path) = 0;
+  // A cell's picture, handed to `show` (never called when it cannot be
+  // loaded): at once when it is ready and no earlier cell waits for its own,
+  // otherwise inside a later yield, the cells always in the order asked.
+  // A new request of the same owner, or cancelCellPictures(owner), forgets
+  // what it asked for and has not yet received.
+  // False when the picture is known at once not to load.
+  virtual bool requestCellPicture(const std::string& path, const void* owner,
+                                  std::function<void(const QImage&)> show) = 0;
+  virtual void cancelCellPictures(const void* owner) = 0;
+  // The viewer's picture at its natural size (null: cannot be loaded).
   virtual QImage viewerPicture(const std::string& path) = 0;
 };
 

@@ -60,19 +60,24 @@ QtImageCell::QtImageCell(ControlHost& host, const ControlSpec& spec, bool pixelU
   attach(cell);
 }
 
+// The picture may arrive in the yield after the fill (see QtWindowServices);
+// until then, and for good when it cannot be decoded, the cell keeps the
+// picture it had.
 bool QtImageCell::loadPicture(std::string_view path) {
-  QImage picture = host_.cellPicture(std::string(path));
-  if (picture.isNull()) return false;
-  picture_ = std::move(picture);
-  if (cell_) cell_->setPicture(picture_);
-  return true;
+  return host_.requestCellPicture(std::string(path), this, [this](const QImage& picture) {
+    picture_ = picture;
+    if (cell_) cell_->setPicture(picture_);
+  });
 }
 
 void QtImageCell::clearPicture() {
+  host_.cancelCellPictures(this);
   if (picture_.isNull()) return;
   picture_ = QImage();
   if (cell_) cell_->setPicture(picture_);
 }
+
+QtImageCell::~QtImageCell() { host_.cancelCellPictures(this); }
 
 void QtImageCell::sharePicture(const QImage& picture) {
   picture_ = picture;

@@ -32,6 +32,7 @@ class QtPictureBox : public QtControl, public PictureHolder {
 class QtImageCell : public QtControl, public PictureHolder {
  public:
   QtImageCell(ControlHost& host, const ControlSpec& spec, bool pixelUnits, QWidget* parent);
+  ~QtImageCell() override;
 
   bool loadPicture(std::string_view path) override;
   void clearPicture() override;

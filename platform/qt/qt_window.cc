@@ -225,7 +225,11 @@ void QtWindow::flush() {
   }
 }
 
-QImage QtWindow::cellPicture(const std::string& path) { return services_.cellPicture(path); }
+bool QtWindow::requestCellPicture(const std::string& path, const void* owner,
+                                  std::function<void(const QImage&)> show) {
+  return services_.requestCellPicture(path, owner, std::move(show));
+}
+void QtWindow::cancelCellPictures(const void* owner) { services_.cancelCellPictures(owner); }
 QImage QtWindow::viewerPicture(const std::string& path) { return services_.viewerPicture(path); }
 
 // ---------------------------------------------------------------------------

@@ -80,7 +80,9 @@ class QtWindow : public Window, private ControlHost {
   // ControlHost
   void deliver(const Event& event) override;
   void markDirty(QtControl& control) override;
-  QImage cellPicture(const std::string& path) override;
+  bool requestCellPicture(const std::string& path, const void* owner,
+                          std::function<void(const QImage&)> show) override;
+  void cancelCellPictures(const void* owner) override;
   QImage viewerPicture(const std::string& path) override;
 
   QtControl* find(std::string_view name, int index) const;

@@ -65,11 +65,45 @@ void QtWindowServices::yield() {
     // Counted from the end: a handler run inside may have taken long.
     lastEvents_ = std::chrono::steady_clock::now();
   }
-  // While a page fills, the yield after a cell keeps the window live until
-  // the next cell's picture has been decoded by a worker.
-  while (!cells_->waitForNext(kYieldSlice)) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    lastEvents_ = std::chrono::steady_clock::now();
+  showWaitingCells(true);
+}
+
+bool QtWindowServices::requestCellPicture(const std::string& path, const void* owner,
+                                          std::function<void(const QImage&)> show) {
+  cancelCellPictures(owner);
+  CellPrefetcher::Ticket ticket = cells_->claim(path);
+  if (!ticket) {
+    // Not part of a page being filled: decoded here and now.
+    const QImage picture = cells_->take(path);
+    if (picture.isNull()) return false;
+    show(picture);
+    return true;
+  }
+  waiting_.push_back({owner, std::move(ticket), std::move(show)});
+  showWaitingCells(false);
+  return true;
+}
+
+void QtWindowServices::cancelCellPictures(const void* owner) {
+  std::erase_if(waiting_, [owner](const WaitingCell& cell) { return cell.owner == owner; });
+}
+
+// Handlers may run inside processEvents and change the queue (a page request
+// clears the cells and fills its own): the front is looked at anew each time.
+void QtWindowServices::showWaitingCells(bool wait) {
+  while (!waiting_.empty()) {
+    const CellPrefetcher::Ticket ticket = waiting_.front().ticket;
+    if (!cells_->finished(ticket, wait ? kYieldSlice : std::chrono::microseconds(0))) {
+      if (!wait) return;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      lastEvents_ = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (waiting_.empty() || waiting_.front().ticket != ticket) continue;
+    WaitingCell cell = std::move(waiting_.front());
+    waiting_.pop_front();
+    const QImage picture = cells_->result(cell.ticket);
+    if (!picture.isNull()) cell.show(picture);
   }
 }
 
@@ -145,7 +179,6 @@ void QtWindowServices::endProgram() {
   std::_Exit(0);
 }
 
-QImage QtWindowServices::cellPicture(const std::string& path) { return cells_->take(path); }
 
 QImage QtWindowServices::viewerPicture(const std::string& path) {
   return decodePicture(path, PictureUse::Viewer);

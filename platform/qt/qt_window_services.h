@@ -6,20 +6,27 @@
 // has passed since it last processed events it returns at once, so that a
 // walk yielding after every directory entry costs a clock read per entry
 // while the window still answers within a frame.
+//
+// The cells of a page are decoded ahead by workers.  A cell whose picture is
+// not ready when it is filled shows it inside the yield that follows, which
+// runs the event loop until it is: the window never waits for a decode, and
+// the cells still fill in order, each before the next is asked for.
 
 #include <QImage>
 #include <QMargins>
 
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/qt/cell_prefetcher.h"
 #include "platform/qt/window_font.h"
 #include "platform/window_services.h"
 
 namespace rindova::qt {
 
-class CellPrefetcher;
 
 class QtWindowServices : public WindowServices {
  public:
@@ -43,7 +50,9 @@ class QtWindowServices : public WindowServices {
   // --- For the windows ------------------------------------------------------
   // True while the zoom outline is drawn: no event reaches a handler.
   bool eventsHeld() const { return animating_; }
-  QImage cellPicture(const std::string& path);
+  bool requestCellPicture(const std::string& path, const void* owner,
+                          std::function<void(const QImage&)> show);
+  void cancelCellPictures(const void* owner);
   QImage viewerPicture(const std::string& path);
   // The window manager's frame as last seen around a shown window.
   QMargins frameMargins() const { return frame_; }
@@ -54,7 +63,18 @@ class QtWindowServices : public WindowServices {
 
  private:
   WindowFonts fonts_;
+  // Shows the waiting cells whose pictures are ready, in order; with
+  // `wait`, runs the event loop until every waiting cell has been shown.
+  void showWaitingCells(bool wait);
+
+  struct WaitingCell {
+    const void* owner;
+    CellPrefetcher::Ticket ticket;
+    std::function<void(const QImage&)> show;
+  };
+
   std::unique_ptr<CellPrefetcher> cells_;
+  std::deque<WaitingCell> waiting_;
   std::chrono::steady_clock::time_point lastEvents_{};
   QMargins frame_;
   bool busy_ = false;

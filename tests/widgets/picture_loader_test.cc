@@ -351,9 +351,9 @@ class PictureLoaderTest : public QObject {
     QCOMPARE(prefetcher.take("slow").pixelColor(0, 0), QColor(Qt::green));
   }
 
-  // The yield after a cell waits for the next cell not yet taken, in the
-  // order of the cells, and never for a cell already taken.
-  void waitForNextFollowsTheCells() {
+  // A claimed cell is collected later: finished() waits for its own decode
+  // only, and a newer prefetch does not take a running claimed decode away.
+  void claimedCellsAreCollectedLater() {
     std::mutex mutex;
     std::condition_variable changed;
     bool release = false;
@@ -365,20 +365,23 @@ class PictureLoaderTest : public QObject {
       return t::filled(1, 1, Qt::green);
     };
     CellPrefetcher prefetcher(decoder, 2);
-    QVERIFY(prefetcher.waitForNext(std::chrono::microseconds(0)));  // nothing prefetched
+    QVERIFY(!prefetcher.claim("never prefetched"));
     prefetcher.prefetch({"c1", "c2", "c3"});
-    QVERIFY(prefetcher.waitForNext(std::chrono::seconds(5)));  // c1 decodes at once
-    prefetcher.take("c1");
-    QVERIFY(!prefetcher.waitForNext(std::chrono::milliseconds(50)));  // c2 is held
+    const auto c1 = prefetcher.claim("c1");
+    const auto c2 = prefetcher.claim("c2");
+    QVERIFY(c1 && c2);
+    QVERIFY(prefetcher.finished(c1, std::chrono::seconds(5)));
+    QCOMPARE(prefetcher.result(c1).pixelColor(0, 0), QColor(Qt::green));
+    QVERIFY(!prefetcher.finished(c2, std::chrono::milliseconds(50)));  // held
+    prefetcher.prefetch({"d1"});
     {
       std::lock_guard lock(mutex);
       release = true;
     }
     changed.notify_all();
-    QVERIFY(prefetcher.waitForNext(std::chrono::seconds(5)));
-    prefetcher.take("c2");
-    prefetcher.take("c3");
-    QVERIFY(prefetcher.waitForNext(std::chrono::microseconds(0)));  // all taken
+    QVERIFY(prefetcher.finished(c2, std::chrono::seconds(5)));
+    QCOMPARE(prefetcher.result(c2).pixelColor(0, 0), QColor(Qt::green));
+    QVERIFY(!prefetcher.claim("c3"));  // dropped with its prefetch
   }
 };
 
