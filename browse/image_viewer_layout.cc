@@ -32,8 +32,8 @@ WindowSpec build() {
 }  // namespace
 
 const WindowSpec& viewerWindowSpec() {
-  static const WindowSpec spec = build();
-  return spec;
+  static const WindowSpec design = build();
+  return design;
 }
 
 }  // namespace rindova

@@ -277,7 +277,7 @@ class WindowServices {
 
   // Builds a window from its layout, not yet shown.  Events of its controls
   // go to handler, which must outlive the window.
-  virtual std::unique_ptr<Window> createWindow(const WindowSpec& spec,
+  virtual std::unique_ptr<Window> createWindow(const WindowSpec& design,
                                                EventHandler& handler) = 0;
 
   // Handles the pending window events, then returns.

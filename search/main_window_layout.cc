@@ -160,8 +160,8 @@ WindowSpec build() {
 }  // namespace
 
 const WindowSpec& mainWindowSpec() {
-  static const WindowSpec spec = build();
-  return spec;
+  static const WindowSpec design = build();
+  return design;
 }
 
 }  // namespace rindova

@@ -29,17 +29,17 @@ class Noise {
 
 int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-QImage photograph(const JpegSpec& spec, int n) {
-  QImage image(spec.width, spec.height, QImage::Format_RGB32);
+QImage photograph(const JpegSpec& design, int n) {
+  QImage image(design.width, design.height, QImage::Format_RGB32);
   Noise noise(static_cast<std::uint64_t>(n) + 1);
   const int phase = n * 37;
-  for (int y = 0; y < spec.height; ++y) {
+  for (int y = 0; y < design.height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    const int gy = (y * 255) / spec.height;
-    for (int x = 0; x < spec.width; x += 4) {
+    const int gy = (y * 255) / design.height;
+    for (int x = 0; x < design.width; x += 4) {
       std::uint64_t r = noise.next();
-      for (int k = 0; k < 4 && x + k < spec.width; ++k, r >>= 16) {
-        const int gx = ((x + k) * 255) / spec.width;
+      for (int k = 0; k < 4 && x + k < design.width; ++k, r >>= 16) {
+        const int gx = ((x + k) * 255) / design.width;
         // Noise of +-24 over the gradient.
         const int d0 = int(r & 0x3F) - 24, d1 = int((r >> 6) & 0x3F) - 24, d2 = int((r >> 12) & 0xF) * 3 - 24;
         line[x + k] = qRgb(clampByte((gx + phase) % 256 + d0), clampByte(gy + d1),
@@ -52,7 +52,7 @@ QImage photograph(const JpegSpec& spec, int n) {
 
 }  // namespace
 
-std::vector<std::string> makeJpegs(const std::string& folder, int count, const JpegSpec& spec,
+std::vector<std::string> makeJpegs(const std::string& folder, int count, const JpegSpec& design,
                                    int threads) {
   std::vector<std::string> paths;
   for (int n = 1; n <= count; ++n) {
@@ -65,8 +65,8 @@ std::vector<std::string> makeJpegs(const std::string& folder, int count, const J
   auto work = [&] {
     for (int i; (i = next.fetch_add(1)) < count;) {
       QImageWriter writer(QString::fromStdString(paths[static_cast<std::size_t>(i)]), "jpeg");
-      writer.setQuality(spec.quality);
-      if (!writer.write(photograph(spec, i))) {
+      writer.setQuality(design.quality);
+      if (!writer.write(photograph(design, i))) {
         std::fprintf(stderr, "cannot write %s: %s\n", paths[static_cast<std::size_t>(i)].c_str(),
                      writer.errorString().toLocal8Bit().constData());
         failed = true;

@@ -18,7 +18,7 @@ struct JpegSpec {
 // Writes `count` JPEG files "<folder>/photo_NNN.jpg" on `threads` threads
 // (each file its own gradient and noise) and returns their paths in order.
 // Exits the program with a message when a file cannot be written.
-std::vector<std::string> makeJpegs(const std::string& folder, int count, const JpegSpec& spec,
+std::vector<std::string> makeJpegs(const std::string& folder, int count, const JpegSpec& design,
                                    int threads);
 
 }  // namespace rindova::bench

@@ -92,11 +92,11 @@ int bareChild(bool with_label) {
   QApplication app(qt_argc, qt_argv);
   phase("application", main_start);
   PaintedOnce widget(main_start);
-  const WindowSpec spec = mainWindowSpec();
-  widget.resize(spec.client_width / kTwipsPerPixel, spec.client_height / kTwipsPerPixel);
+  const WindowSpec design = mainWindowSpec();
+  widget.resize(design.client_width / kTwipsPerPixel, design.client_height / kTwipsPerPixel);
   if (with_label) {
     auto* label = new QLabel(QString::fromUtf8("ﾌｧｲﾙ数  1,234  検索ﾌｫﾙﾀﾞ"), &widget);
-    label->setFont(QFont(QString::fromStdString(spec.font_family), 10));
+    label->setFont(QFont(QString::fromStdString(design.font_family), 10));
     label->move(8, 8);
   }
   widget.show();

@@ -16,12 +16,12 @@ class FakeWindow::FakeControl final : public CheckBox,
                                       public Timer,
                                       public Command {
  public:
-  FakeControl(FakeWindow& window, const ControlSpec& spec)
-      : window_(window), spec_(spec), text_(spec.caption), enabled_(spec.enabled),
-        visible_(spec.visible), position_{spec.left, spec.top},
-        size_{spec.width, spec.height}, pointer_(spec.pointer) {}
+  FakeControl(FakeWindow& window, const ControlSpec& design)
+      : window_(window), spec_(design), text_(design.caption), enabled_(design.enabled),
+        visible_(design.visible), position_{design.left, design.top},
+        size_{design.width, design.height}, pointer_(design.pointer) {}
 
-  const ControlSpec& spec() const { return spec_; }
+  const ControlSpec& design() const { return spec_; }
 
   // Control
   bool enabled() const override { return enabled_; }
@@ -117,13 +117,13 @@ class FakeWindow::FakeControl final : public CheckBox,
 
 // --- FakeWindow --------------------------------------------------------------
 
-FakeWindow::FakeWindow(RecordingWindowServices& services, const WindowSpec& spec,
+FakeWindow::FakeWindow(RecordingWindowServices& services, const WindowSpec& design,
                        EventHandler& handler)
-    : services_(services), spec_(spec), handler_(handler),
-      outer_twips_{spec.client_width, spec.client_height},
-      client_pixels_{spec.client_width / kTwipsPerPixel, spec.client_height / kTwipsPerPixel},
-      caption_(spec.caption), back_colour_(spec.back_colour) {
-  for (const auto& control : spec.controls)
+    : services_(services), spec_(design), handler_(handler),
+      outer_twips_{design.client_width, design.client_height},
+      client_pixels_{design.client_width / kTwipsPerPixel, design.client_height / kTwipsPerPixel},
+      caption_(design.caption), back_colour_(design.back_colour) {
+  for (const auto& control : design.controls)
     controls_.push_back(std::make_unique<FakeControl>(*this, control));
 }
 
@@ -131,7 +131,7 @@ FakeWindow::~FakeWindow() = default;
 
 FakeWindow::FakeControl* FakeWindow::find(std::string_view name, int index) const {
   for (const auto& c : controls_)
-    if (c->spec().name == name && c->spec().index == index) return c.get();
+    if (c->design().name == name && c->design().index == index) return c.get();
   return nullptr;
 }
 
@@ -150,7 +150,7 @@ bool FakeWindow::createElement(std::string_view name, int index) {
   if (find(name, index)) return false;
   FakeControl* first = find(name, 1);
   if (!first) return false;
-  ControlSpec copy = first->spec();
+  ControlSpec copy = first->design();
   copy.index = index;
   auto element = std::make_unique<FakeControl>(*this, copy);
   element->setVisible(false);
@@ -168,7 +168,7 @@ std::vector<Control*> FakeWindow::controls() {
 
 bool FakeWindow::isCommand(const Control& control) const {
   auto* c = dynamic_cast<const FakeControl*>(&control);
-  return c && c->spec().kind == ControlKind::Command;
+  return c && c->design().kind == ControlKind::Command;
 }
 
 void FakeWindow::setOuterSizePixels(Size size) {
@@ -204,9 +204,9 @@ void FakeWindow::deliver(const Event& event) {
 RecordingWindowServices::RecordingWindowServices() = default;
 RecordingWindowServices::~RecordingWindowServices() = default;
 
-std::unique_ptr<Window> RecordingWindowServices::createWindow(const WindowSpec& spec,
+std::unique_ptr<Window> RecordingWindowServices::createWindow(const WindowSpec& design,
                                                               EventHandler& handler) {
-  return std::make_unique<FakeWindow>(*this, spec, handler);
+  return std::make_unique<FakeWindow>(*this, design, handler);
 }
 
 void RecordingWindowServices::atYield(int n, std::function<void()> action) {

@@ -30,7 +30,7 @@ class RecordingWindowServices : public WindowServices {
   ~RecordingWindowServices() override;
 
   // --- WindowServices -----------------------------------------------------
-  std::unique_ptr<Window> createWindow(const WindowSpec& spec, EventHandler& handler) override;
+  std::unique_ptr<Window> createWindow(const WindowSpec& design, EventHandler& handler) override;
   void yield() override;
   Size screenTwips() const override { return screen_; }
   int twipsPerPixelX() const override { return kTwipsPerPixel; }
@@ -101,7 +101,7 @@ class RecordingWindowServices : public WindowServices {
 // the Window interface and its state through the accessors below.
 class FakeWindow : public Window {
  public:
-  FakeWindow(RecordingWindowServices& services, const WindowSpec& spec, EventHandler& handler);
+  FakeWindow(RecordingWindowServices& services, const WindowSpec& design, EventHandler& handler);
   ~FakeWindow() override;
 
   Control& control(std::string_view name, int index = -1) override;
@@ -125,7 +125,7 @@ class FakeWindow : public Window {
   bool shown() const { return shown_; }
   bool loaded() const { return loaded_; }
   std::optional<Colour> backColour() const { return back_colour_; }
-  const WindowSpec& spec() const { return spec_; }
+  const WindowSpec& design() const { return spec_; }
   // Every Command's initialize() calls, by control name.
   std::vector<std::string> initialized;
   // Delivers an event as the window system would.

@@ -33,24 +33,24 @@ int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kT
 }  // namespace
 
 FontSpec fontSpecOf(const QFont& font) {
-  FontSpec spec;
-  spec.family = font.family().toStdString();
-  spec.points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
-  spec.weight = font.weight();
-  spec.italic = font.italic();
-  spec.underline = font.underline();
-  spec.strikeout = font.strikeOut();
-  spec.charset = 128;
-  return spec;
+  FontSpec design;
+  design.family = font.family().toStdString();
+  design.points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+  design.weight = font.weight();
+  design.italic = font.italic();
+  design.underline = font.underline();
+  design.strikeout = font.strikeOut();
+  design.charset = 128;
+  return design;
 }
 
-QFont qFontOf(const FontSpec& spec) {
-  QFont font(QString::fromStdString(spec.family));
-  if (spec.points > 0) font.setPointSizeF(spec.points);
-  font.setWeight(static_cast<QFont::Weight>(spec.weight));
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
-  font.setStrikeOut(spec.strikeout);
+QFont qFontOf(const FontSpec& design) {
+  QFont font(QString::fromStdString(design.family));
+  if (design.points > 0) font.setPointSizeF(design.points);
+  font.setWeight(static_cast<QFont::Weight>(design.weight));
+  font.setItalic(design.italic);
+  font.setUnderline(design.underline);
+  font.setStrikeOut(design.strikeout);
   return font;
 }
 

@@ -98,6 +98,6 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
 
 // The stored text of a Qt font and back (charset: the windows' Japanese set).
 FontSpec fontSpecOf(const QFont& font);
-QFont qFontOf(const FontSpec& spec);
+QFont qFontOf(const FontSpec& design);
 
 }  // namespace rindova::qt

@@ -4,15 +4,15 @@
 
 namespace rindova::qt {
 
-QtControl::QtControl(ControlHost& host, const ControlSpec& spec, bool pixelUnits)
+QtControl::QtControl(ControlHost& host, const ControlSpec& design, bool pixelUnits)
     : host_(host),
-      spec_(spec),
+      spec_(design),
       pixelUnits_(pixelUnits),
-      enabled_(spec.enabled),
-      visible_(spec.visible),
-      position_{spec.left, spec.top},
-      size_{spec.width, spec.height},
-      pointer_(spec.pointer) {}
+      enabled_(design.enabled),
+      visible_(design.visible),
+      position_{design.left, design.top},
+      size_{design.width, design.height},
+      pointer_(design.pointer) {}
 
 QtControl::~QtControl() = default;
 

@@ -46,7 +46,7 @@ class QtControl : public virtual Control {
  public:
   // `pixelUnits`: the container is a picture box, whose children are placed
   // in pixels; otherwise places are twips.
-  QtControl(ControlHost& host, const ControlSpec& spec, bool pixelUnits);
+  QtControl(ControlHost& host, const ControlSpec& design, bool pixelUnits);
   ~QtControl() override;
 
   QtControl(const QtControl&) = delete;
@@ -62,7 +62,7 @@ class QtControl : public virtual Control {
   void setPointer(Pointer pointer) override;
   Pointer pointer() const override { return pointer_; }
 
-  const ControlSpec& spec() const { return spec_; }
+  const ControlSpec& design() const { return spec_; }
   const std::string& name() const { return spec_.name; }
   int index() const { return spec_.index; }
   bool pixelUnits() const { return pixelUnits_; }

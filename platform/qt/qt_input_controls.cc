@@ -36,20 +36,20 @@ int toValue(Qt::CheckState state) {
 
 // ---------------------------------------------------------------------------
 
-QtCheckBox::QtCheckBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+QtCheckBox::QtCheckBox(ControlHost& host, const ControlSpec& design, bool pixelUnits,
                        QWidget* parent)
-    : QtControl(host, spec, pixelUnits) {
-  auto* box = new ValueCheckBox(toQString(spec.caption), parent);
+    : QtControl(host, design, pixelUnits) {
+  auto* box = new ValueCheckBox(toQString(design.caption), parent);
   box_ = box;
-  if (spec.back_colour) {
+  if (design.back_colour) {
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, toQColor(*spec.back_colour));
+    palette.setColor(QPalette::Window, toQColor(*design.back_colour));
     box->setPalette(palette);
     box->setAutoFillBackground(true);
   }
-  if (spec.fore_colour) {
+  if (design.fore_colour) {
     QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, toQColor(*spec.fore_colour));
+    palette.setColor(QPalette::WindowText, toQColor(*design.fore_colour));
     box->setPalette(palette);
   }
   // clicked comes only from the user, after nextCheckState.
@@ -77,9 +77,9 @@ void QtCheckBox::show() {
 
 // ---------------------------------------------------------------------------
 
-QtScrollBar::QtScrollBar(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+QtScrollBar::QtScrollBar(ControlHost& host, const ControlSpec& design, bool pixelUnits,
                          QWidget* parent)
-    : QtControl(host, spec, pixelUnits) {
+    : QtControl(host, design, pixelUnits) {
   auto* bar = new QScrollBar(Qt::Horizontal, parent);
   bar_ = bar;
   bar->setSingleStep(1);
@@ -145,13 +145,13 @@ bool QtScrollBar::setValue(int value) {
 
 // ---------------------------------------------------------------------------
 
-QtCommand::QtCommand(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+QtCommand::QtCommand(ControlHost& host, const ControlSpec& design, bool pixelUnits,
                      QWidget* parent, const QFont& windowFont)
-    : QtControl(host, spec, pixelUnits) {
-  auto* button = new CommandWidget(parent, spec.stored, windowFont);
+    : QtControl(host, design, pixelUnits) {
+  auto* button = new CommandWidget(parent, design.stored, windowFont);
   button_ = button;
   caption_ = button->caption();
-  if (!spec.enabled) {
+  if (!design.enabled) {
     button->setEnabledFlag(false);
     flag_ = false;
   }
@@ -184,17 +184,17 @@ void QtCommand::initialize() {
 
 // ---------------------------------------------------------------------------
 
-QtFrame::QtFrame(ControlHost& host, const ControlSpec& spec, bool pixelUnits, QWidget* parent,
+QtFrame::QtFrame(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent,
                  QColor ambientBackground)
-    : QtControl(host, spec, pixelUnits) {
-  attach(new FramePanelWidget(parent, spec.stored, ambientBackground));
+    : QtControl(host, design, pixelUnits) {
+  attach(new FramePanelWidget(parent, design.stored, ambientBackground));
 }
 
 // ---------------------------------------------------------------------------
 
-QtTimer::QtTimer(ControlHost& host, const ControlSpec& spec)
-    : QtControl(host, spec, false), timer_(new QTimer) {
-  timer_->setInterval(spec.interval_ms);
+QtTimer::QtTimer(ControlHost& host, const ControlSpec& design)
+    : QtControl(host, design, false), timer_(new QTimer) {
+  timer_->setInterval(design.interval_ms);
   QObject::connect(timer_, &QTimer::timeout, &connections_,
                    [this] { deliver(EventKind::Timer); });
   applyEnabled();

@@ -12,9 +12,9 @@ std::optional<Size> sizeOf(const QImage& picture) {
 
 }  // namespace
 
-QtPictureBox::QtPictureBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+QtPictureBox::QtPictureBox(ControlHost& host, const ControlSpec& design, bool pixelUnits,
                            QWidget* parent, QColor ambientBackground)
-    : QtControl(host, spec, pixelUnits) {
+    : QtControl(host, design, pixelUnits) {
   auto* box = new PictureBoxWidget(parent, ambientBackground);
   box_ = box;
   QObject::connect(box, &PictureBoxWidget::mouseMoved, &connections_,
@@ -46,10 +46,10 @@ std::optional<Size> QtPictureBox::pictureSize() const { return sizeOf(picture_);
 
 // ---------------------------------------------------------------------------
 
-QtImageCell::QtImageCell(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+QtImageCell::QtImageCell(ControlHost& host, const ControlSpec& design, bool pixelUnits,
                          QWidget* parent)
-    : QtControl(host, spec, pixelUnits) {
-  auto* cell = new ImageCellWidget(parent, spec.stretch);
+    : QtControl(host, design, pixelUnits) {
+  auto* cell = new ImageCellWidget(parent, design.stretch);
   cell_ = cell;
   QObject::connect(cell, &ImageCellWidget::mouseMoved, &connections_,
                    [this] { deliver(EventKind::MouseMove); });

@@ -21,13 +21,13 @@ void paintBackground(QWidget* widget, QPalette::ColorRole role,
 
 // ---------------------------------------------------------------------------
 
-QtTextBox::QtTextBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits,
+QtTextBox::QtTextBox(ControlHost& host, const ControlSpec& design, bool pixelUnits,
                      QWidget* parent)
-    : QtControl(host, spec, pixelUnits), text_(spec.caption) {
+    : QtControl(host, design, pixelUnits), text_(design.caption) {
   QWidget* widget = nullptr;
-  if (spec.multi_line) {
+  if (design.multi_line) {
     auto* edit = new QPlainTextEdit(parent);
-    edit->setReadOnly(spec.read_only);
+    edit->setReadOnly(design.read_only);
     edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -41,7 +41,7 @@ QtTextBox::QtTextBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits
     widget = edit;
   } else {
     auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(spec.read_only);
+    edit->setReadOnly(design.read_only);
     edit->setMaxLength(1 << 20);
     edit->setTextMargins(1, 0, 1, 0);
     edit->setText(toQString(text_));
@@ -50,10 +50,10 @@ QtTextBox::QtTextBox(ControlHost& host, const ControlSpec& spec, bool pixelUnits
     line_ = edit;
     widget = edit;
   }
-  paintBackground(widget, QPalette::Base, spec.back_colour);
-  if (spec.fore_colour) {
+  paintBackground(widget, QPalette::Base, design.back_colour);
+  if (design.fore_colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, toQColor(*spec.fore_colour));
+    palette.setColor(QPalette::Text, toQColor(*design.fore_colour));
     widget->setPalette(palette);
   }
   attach(widget);
@@ -78,35 +78,35 @@ void QtTextBox::flushWidget() {
 
 // ---------------------------------------------------------------------------
 
-QtLabel::QtLabel(ControlHost& host, const ControlSpec& spec, bool pixelUnits, QWidget* parent,
+QtLabel::QtLabel(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent,
                  const QFont& windowFont)
-    : QtControl(host, spec, pixelUnits), caption_(spec.caption), font_(windowFont) {
+    : QtControl(host, design, pixelUnits), caption_(design.caption), font_(windowFont) {
   auto* label = new ClickLabel(parent);
   label_ = label;
-  if (spec.underline) font_.setUnderline(true);
+  if (design.underline) font_.setUnderline(true);
   label->setFont(font_);
   label->setTextFormat(Qt::PlainText);
-  label->setAlignment((spec.right_aligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-  label->setWordWrap(!spec.auto_size);
+  label->setAlignment((design.right_aligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+  label->setWordWrap(!design.auto_size);
   label->setMargin(0);
-  if (spec.single_border) {
+  if (design.single_border) {
     label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     label->setIndent(0);
   }
-  if (!spec.transparent) {
+  if (!design.transparent) {
     label->setAutoFillBackground(true);
-    paintBackground(label, QPalette::Window, spec.back_colour);
+    paintBackground(label, QPalette::Window, design.back_colour);
   }
-  if (spec.fore_colour) {
+  if (design.fore_colour) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, toQColor(*spec.fore_colour));
+    palette.setColor(QPalette::WindowText, toQColor(*design.fore_colour));
     label->setPalette(palette);
   }
   label->setText(toQString(caption_));
   QObject::connect(label, &ClickLabel::clicked, &connections_,
                    [this] { deliver(EventKind::Click); });
   right_ = position_.x + size_.width;
-  stale_ = spec.auto_size;
+  stale_ = design.auto_size;
   fit();
   attach(label);
 }

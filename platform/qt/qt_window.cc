@@ -19,12 +19,12 @@ constexpr int kFrameMilliseconds = 16;
 // Control arrays are indexed 0 to 32767.
 constexpr int kMaxElementIndex = 32767;
 
-Qt::WindowFlags flagsFor(const WindowSpec& spec) {
-  Qt::WindowFlags flags = spec.show_in_taskbar ? Qt::Window : Qt::Dialog;
+Qt::WindowFlags flagsFor(const WindowSpec& design) {
+  Qt::WindowFlags flags = design.show_in_taskbar ? Qt::Window : Qt::Dialog;
   flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowCloseButtonHint;
-  if (spec.minimize_box) flags |= Qt::WindowMinimizeButtonHint;
-  if (spec.maximize_box) flags |= Qt::WindowMaximizeButtonHint;
+  if (design.minimize_box) flags |= Qt::WindowMinimizeButtonHint;
+  if (design.maximize_box) flags |= Qt::WindowMaximizeButtonHint;
   return flags;
 }
 
@@ -35,23 +35,23 @@ int divRound(int value, int by) {
 
 }  // namespace
 
-QtWindow::QtWindow(QtWindowServices& services, const WindowSpec& spec, EventHandler& handler,
+QtWindow::QtWindow(QtWindowServices& services, const WindowSpec& design, EventHandler& handler,
                    const QFont& font)
     : services_(services),
-      spec_(spec),
+      spec_(design),
       handler_(handler),
       font_(font),
-      caption_(spec.caption),
-      backColour_(spec.back_colour),
-      client_{twipsToPixels(spec.client_width), twipsToPixels(spec.client_height)},
+      caption_(design.caption),
+      backColour_(design.back_colour),
+      client_{twipsToPixels(design.client_width), twipsToPixels(design.client_height)},
       alive_(std::make_shared<bool>(true)) {
-  auto* surface = new WindowSurface(flagsFor(spec));
+  auto* surface = new WindowSurface(flagsFor(design));
   surface_ = surface;
-  surface->setObjectName(toQString(spec.name));
+  surface->setObjectName(toQString(design.name));
   surface->setWindowTitle(toQString(caption_));
   surface->setFont(font_);
   surface->setAttribute(Qt::WA_DeleteOnClose, false);
-  if (spec.fixed_border)
+  if (design.fixed_border)
     surface->setFixedSize(client_.width, client_.height);
   else
     surface->resize(client_.width, client_.height);
@@ -61,7 +61,7 @@ QtWindow::QtWindow(QtWindowServices& services, const WindowSpec& spec, EventHand
     surface->setPalette(palette);
     surface->setAutoFillBackground(true);
   }
-  if (spec.pointer != Pointer::Default) surface->setCursor(cursorFor(spec.pointer));
+  if (design.pointer != Pointer::Default) surface->setCursor(cursorFor(design.pointer));
 
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(kFrameMilliseconds);
@@ -73,7 +73,7 @@ QtWindow::QtWindow(QtWindowServices& services, const WindowSpec& spec, EventHand
                      deliver(Event{"", -1, EventKind::Click, button});
                    });
 
-  for (const ControlSpec& c : spec.controls) add(makeControl(c));
+  for (const ControlSpec& c : design.controls) add(makeControl(c));
 }
 
 QtWindow::~QtWindow() {
@@ -103,7 +103,7 @@ std::unique_ptr<QtControl> QtWindow::makeControl(const ControlSpec& c) {
   if (!c.container.empty()) {
     if (QtControl* container = find(c.container, -1); container && container->widget()) {
       parent = container->widget();
-      pixelUnits = container->spec().kind == ControlKind::PictureBox;
+      pixelUnits = container->design().kind == ControlKind::PictureBox;
     }
   }
   ControlHost& host = *this;
@@ -171,7 +171,7 @@ bool QtWindow::createElement(std::string_view name, int index) {
   if (index < 0 || index > kMaxElementIndex || find(name, index)) return false;
   QtControl* first = find(name, 1);
   if (!first) return false;
-  ControlSpec copy = first->spec();
+  ControlSpec copy = first->design();
   copy.index = index;
   const Point place = first->position();
   const Size size = first->size();

@@ -33,7 +33,7 @@ class QtWindowServices;
 
 class QtWindow : public Window, private ControlHost {
  public:
-  QtWindow(QtWindowServices& services, const WindowSpec& spec, EventHandler& handler,
+  QtWindow(QtWindowServices& services, const WindowSpec& design, EventHandler& handler,
            const QFont& font);
   ~QtWindow() override;
 
@@ -86,7 +86,7 @@ class QtWindow : public Window, private ControlHost {
   QImage viewerPicture(const std::string& path) override;
 
   QtControl* find(std::string_view name, int index) const;
-  std::unique_ptr<QtControl> makeControl(const ControlSpec& spec);
+  std::unique_ptr<QtControl> makeControl(const ControlSpec& design);
   void add(std::unique_ptr<QtControl> control);
   QColor background() const;
   // The window manager's frame around the client area: this window's own

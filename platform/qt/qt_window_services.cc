@@ -52,10 +52,10 @@ QtWindowServices::~QtWindowServices() {
   if (busy_) QApplication::restoreOverrideCursor();
 }
 
-std::unique_ptr<Window> QtWindowServices::createWindow(const WindowSpec& spec,
+std::unique_ptr<Window> QtWindowServices::createWindow(const WindowSpec& design,
                                                        EventHandler& handler) {
-  return std::make_unique<QtWindow>(*this, spec, handler,
-                                    fonts_.fontFor(spec.font_family, spec.font_points));
+  return std::make_unique<QtWindow>(*this, design, handler,
+                                    fonts_.fontFor(design.font_family, design.font_points));
 }
 
 void QtWindowServices::yield() {

@@ -33,7 +33,7 @@ class QtWindowServices : public WindowServices {
   QtWindowServices();
   ~QtWindowServices() override;
 
-  std::unique_ptr<Window> createWindow(const WindowSpec& spec, EventHandler& handler) override;
+  std::unique_ptr<Window> createWindow(const WindowSpec& design, EventHandler& handler) override;
   void yield() override;
   Size screenTwips() const override;
   int twipsPerPixelX() const override;

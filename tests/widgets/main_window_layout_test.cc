@@ -148,7 +148,7 @@ void MainWindowLayoutTest::cleanup() {
 // ---------------------------------------------------------------------------
 
 void MainWindowLayoutTest::controlMatchesTable_data() {
-  QTest::addColumn<const ControlSpec*>("spec");
+  QTest::addColumn<const ControlSpec*>("design");
   for (const ControlSpec& c : mainWindowSpec().controls) {
     const std::string row = c.index < 0 ? c.name : c.name + "(" + std::to_string(c.index) + ")";
     QTest::newRow(row.c_str()) << &c;
@@ -156,25 +156,25 @@ void MainWindowLayoutTest::controlMatchesTable_data() {
 }
 
 void MainWindowLayoutTest::controlMatchesTable() {
-  QFETCH(const ControlSpec*, spec);
-  Control& c = control(spec->name, spec->index);
+  QFETCH(const ControlSpec*, design);
+  Control& c = control(design->name, design->index);
   QWidget* w = widgetOf(c);
-  QCOMPARE(c.enabled(), spec->enabled);
-  QCOMPARE(c.visible(), spec->visible);
+  QCOMPARE(c.enabled(), design->enabled);
+  QCOMPARE(c.visible(), design->visible);
 
-  if (spec->kind == ControlKind::Timer || spec->kind == ControlKind::Line) {
+  if (design->kind == ControlKind::Timer || design->kind == ControlKind::Line) {
     QVERIFY(w == nullptr);
     return;
   }
   QVERIFY(w != nullptr);
 
   // Kind.
-  switch (spec->kind) {
+  switch (design->kind) {
     case ControlKind::Command: {
       auto* button = qobject_cast<qt::CommandWidget*>(w);
       QVERIFY(button);
-      QCOMPARE(button->caption(), spec->caption);
-      QCOMPARE(window_->command(spec->name).caption(), spec->caption);
+      QCOMPARE(button->caption(), design->caption);
+      QCOMPARE(window_->command(design->name).caption(), design->caption);
       QVERIFY(window_->isCommand(c));
       break;
     }
@@ -182,29 +182,29 @@ void MainWindowLayoutTest::controlMatchesTable() {
     case ControlKind::CheckBox: {
       auto* box = qobject_cast<QCheckBox*>(w);
       QVERIFY(box);
-      QCOMPARE(box->text().toStdString(), spec->caption);
+      QCOMPARE(box->text().toStdString(), design->caption);
       QCOMPARE(box->checkState(), Qt::Unchecked);
       break;
     }
     case ControlKind::TextBox:
-      if (spec->multi_line) {
+      if (design->multi_line) {
         auto* edit = qobject_cast<QPlainTextEdit*>(w);
         QVERIFY(edit);
-        QCOMPARE(edit->isReadOnly(), spec->read_only);
+        QCOMPARE(edit->isReadOnly(), design->read_only);
       } else {
         auto* edit = qobject_cast<QLineEdit*>(w);
         QVERIFY(edit);
-        QCOMPARE(edit->isReadOnly(), spec->read_only);
+        QCOMPARE(edit->isReadOnly(), design->read_only);
       }
-      QCOMPARE(window_->textBox(spec->name).text(), spec->caption);
+      QCOMPARE(window_->textBox(design->name).text(), design->caption);
       break;
     case ControlKind::Label: {
       auto* label = qobject_cast<QLabel*>(w);
       QVERIFY(label);
-      QCOMPARE(label->text().toStdString(), spec->caption);
-      QCOMPARE(label->font().underline(), spec->underline);
-      QCOMPARE(label->autoFillBackground(), !spec->transparent);
-      QCOMPARE(label->frameShape() != QFrame::NoFrame, spec->single_border);
+      QCOMPARE(label->text().toStdString(), design->caption);
+      QCOMPARE(label->font().underline(), design->underline);
+      QCOMPARE(label->autoFillBackground(), !design->transparent);
+      QCOMPARE(label->frameShape() != QFrame::NoFrame, design->single_border);
       break;
     }
     case ControlKind::PictureBox: QVERIFY(qobject_cast<qt::PictureBoxWidget*>(w)); break;
@@ -218,32 +218,32 @@ void MainWindowLayoutTest::controlMatchesTable() {
     case ControlKind::Timer:
     case ControlKind::Line: break;
   }
-  QVERIFY(!window_->isCommand(c) || spec->kind == ControlKind::Command);
+  QVERIFY(!window_->isCommand(c) || design->kind == ControlKind::Command);
 
   // Container.
-  QWidget* container = spec->container.empty() ? dynamic_cast<qt::QtWindow&>(*window_).widget()
-                                               : widget(spec->container);
+  QWidget* container = design->container.empty() ? dynamic_cast<qt::QtWindow&>(*window_).widget()
+                                               : widget(design->container);
   QCOMPARE(w->parentWidget(), container);
 
   // Place and size: twips / 15, except inside a picture box (pixels).
-  const int scale = isPictureBox(spec->container) ? 1 : kTwipsPerPixel;
-  const QRect designed(spec->left / scale, spec->top / scale, spec->width / scale,
-                       spec->height / scale);
-  if (spec->kind == ControlKind::Label && spec->auto_size) {
+  const int scale = isPictureBox(design->container) ? 1 : kTwipsPerPixel;
+  const QRect designed(design->left / scale, design->top / scale, design->width / scale,
+                       design->height / scale);
+  if (design->kind == ControlKind::Label && design->auto_size) {
     const QFontMetrics metrics(w->font());
     const QRect fitted = w->geometry();
     QCOMPARE(fitted.top(), designed.top());
-    QCOMPARE(fitted.width(), metrics.horizontalAdvance(QString::fromStdString(spec->caption)));
+    QCOMPARE(fitted.width(), metrics.horizontalAdvance(QString::fromStdString(design->caption)));
     QCOMPARE(fitted.height(), metrics.height());
-    if (spec->right_aligned)
+    if (design->right_aligned)
       QCOMPARE(fitted.x() + fitted.width(), designed.x() + designed.width());
     else
       QCOMPARE(fitted.left(), designed.left());
     QCOMPARE(c.size(), (Size{fitted.width() * scale, fitted.height() * scale}));
   } else {
     QCOMPARE(w->geometry(), designed);
-    QCOMPARE(c.position(), (Point{spec->left, spec->top}));
-    QCOMPARE(c.size(), (Size{spec->width, spec->height}));
+    QCOMPARE(c.position(), (Point{design->left, design->top}));
+    QCOMPARE(c.size(), (Size{design->width, design->height}));
   }
 }
 
@@ -328,8 +328,8 @@ void MainWindowLayoutTest::textSettersAreCoalesced() {
 
 void MainWindowLayoutTest::autoSizedLabelFitsItsCaption() {
   Label& count = window_->label("lbl_F_Cnt");
-  const ControlSpec& spec = *specOf("lbl_F_Cnt");
-  const int right = spec.left + spec.width;
+  const ControlSpec& design = *specOf("lbl_F_Cnt");
+  const int right = design.left + design.width;
   const QFontMetrics metrics(widget("lbl_F_Cnt")->font());
   for (const std::string caption : {"ﾌｧｲﾙ数  1,234,567", "", "7"}) {
     count.setCaption(caption);
