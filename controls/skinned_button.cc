@@ -93,7 +93,7 @@ std::string_view faceName(ButtonFace face) {
   return "Normal";
 }
 
-SkinnedButton::SkinnedButton(SkinnedButtonHost& host, FontSpec design_font)
+SkinnedButton::SkinnedButton(SkinnedButtonHost& host, FontDescription design_font)
     : host_(host), font_(std::move(design_font)) {}
 
 void SkinnedButton::run(ButtonTrigger trigger) {
@@ -212,7 +212,7 @@ void SkinnedButton::setCaption(std::string_view caption) {
   host_.propertyChanged("Caption");
 }
 
-void SkinnedButton::setFont(const FontSpec& font) {
+void SkinnedButton::setFont(const FontDescription& font) {
   if (!(font_ == font)) {
     font_ = font;
     host_.appearanceChanged();
@@ -255,7 +255,7 @@ void SkinnedButton::hoverTick(const std::function<PointerOver()>& locate) {
 
 // --- Persistence -----------------------------------------------------------
 
-void SkinnedButton::readProperties(const PropertyStore& store, const FontSpec& ambient_font) {
+void SkinnedButton::readProperties(const PropertyStore& store, const FontDescription& ambient_font) {
   if (auto v = storedBoolean(store.read("Enabled", booleanText(true)))) enabled_ = *v;
   {
     std::string text = store.read("Caption", "Command1");
@@ -282,7 +282,7 @@ void SkinnedButton::readProperties(const PropertyStore& store, const FontSpec& a
   refreshNormal();
 }
 
-void SkinnedButton::writeProperties(PropertyStore& store, const FontSpec& ambient_font) {
+void SkinnedButton::writeProperties(PropertyStore& store, const FontDescription& ambient_font) {
   store.write("Enabled", booleanText(enabled_), booleanText(true));
   store.write("Caption", caption_, "Command");
   store.write("FirstRun", wholeText(first_run_), "1");

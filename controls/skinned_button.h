@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/font_spec.h"
+#include "controls/font_description.h"
 #include "controls/property_store.h"
 #include "platform/window_services.h"
 
@@ -61,7 +61,7 @@ class SkinnedButton {
  public:
   // A fresh instance: state 0, Enabled flag false, FirstRun 0, polling off,
   // caption "Command" in black, the given font, opaque background.
-  explicit SkinnedButton(SkinnedButtonHost& host, FontSpec design_font = {});
+  explicit SkinnedButton(SkinnedButtonHost& host, FontDescription design_font = {});
 
   // --- Public members -----------------------------------------------------
 
@@ -85,9 +85,9 @@ class SkinnedButton {
   std::string caption() const { return caption_; }
   // Reports "Caption"; the face is not painted.
   void setCaption(std::string_view caption);
-  const FontSpec& font() const { return font_; }
+  const FontDescription& font() const { return font_; }
   // Reports "Font".
-  void setFont(const FontSpec& font);
+  void setFont(const FontDescription& font);
 
   // --- Notifications ------------------------------------------------------
 
@@ -108,10 +108,10 @@ class SkinnedButton {
   // Reads "Enabled", "Caption", "Font", "FirstRun", "FontColour", "Visible"
   // in this order, then RefreshNormal.  A value that cannot be converted
   // leaves its property as it was.
-  void readProperties(const PropertyStore& store, const FontSpec& ambient_font);
+  void readProperties(const PropertyStore& store, const FontDescription& ambient_font);
   // Writes "Enabled", "Caption", "FirstRun", "Font", "FontColour", "Visible"
   // in this order, then RefreshNormal.
-  void writeProperties(PropertyStore& store, const FontSpec& ambient_font);
+  void writeProperties(PropertyStore& store, const FontDescription& ambient_font);
 
   // --- What the host draws and the tests look at (no side effects) --------
 
@@ -142,7 +142,7 @@ class SkinnedButton {
   bool gradient_flipped_ = false;
   bool polling_ = false;
   std::string caption_ = "Command";
-  FontSpec font_;
+  FontDescription font_;
   Colour caption_colour_ = 0;
   bool caption_enabled_ = true;
   bool opaque_ = true;

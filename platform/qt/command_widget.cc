@@ -32,8 +32,8 @@ int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kT
 
 }  // namespace
 
-FontSpec fontSpecOf(const QFont& font) {
-  FontSpec design;
+FontDescription fontSpecOf(const QFont& font) {
+  FontDescription design;
   design.family = font.family().toStdString();
   design.points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
   design.weight = font.weight();
@@ -44,7 +44,7 @@ FontSpec fontSpecOf(const QFont& font) {
   return design;
 }
 
-QFont qFontOf(const FontSpec& design) {
+QFont qFontOf(const FontDescription& design) {
   QFont font(QString::fromStdString(design.family));
   if (design.points > 0) font.setPointSizeF(design.points);
   font.setWeight(static_cast<QFont::Weight>(design.weight));

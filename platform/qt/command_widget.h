@@ -81,7 +81,7 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
   QFont captionFont() const;
 
   QFont ambient_font_;
-  FontSpec ambient_spec_;
+  FontDescription ambient_spec_;
   SkinnedButton button_;
   QImageSurface surface_;
   QTimer poll_;
@@ -97,7 +97,7 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
 };
 
 // The stored text of a Qt font and back (charset: the windows' Japanese set).
-FontSpec fontSpecOf(const QFont& font);
-QFont qFontOf(const FontSpec& design);
+FontDescription fontSpecOf(const QFont& font);
+QFont qFontOf(const FontDescription& design);
 
 }  // namespace rindova::qt

@@ -327,11 +327,11 @@ TEST(SkinnedButton, VisibleReadsBack0Or255AndStoresAsZeroOrOne) {
   EXPECT_EQ(button.visible(), 0);
   EXPECT_FALSE(button.opaque());
   PropertyStore store;
-  button.writeProperties(store, FontSpec{});
+  button.writeProperties(store, FontDescription{});
   EXPECT_EQ(store.read("Visible", "?"), "0");
   button.setVisible(7);
   EXPECT_EQ(button.visible(), 255);
-  button.writeProperties(store, FontSpec{});
+  button.writeProperties(store, FontDescription{});
   EXPECT_FALSE(store.contains("Visible"));  // 1, its default
   EXPECT_EQ(host.changed, (std::vector<std::string>{"Visible", "Visible"}));
 }
@@ -344,13 +344,13 @@ TEST(SkinnedButtonPersistence, WritesInOrderAndLeavesDefaultsOut) {
   button.enabled();
   button.setEnabled(false);
   button.setCaption("終了");
-  FontSpec bold;
+  FontDescription bold;
   bold.weight = 700;
   button.setFont(bold);
   button.setFontColour(0x00C000C0);
   button.setVisible(0);
   PropertyStore store(StoredProperties{{"Visible", "1"}});  // a name already stored keeps its place
-  button.writeProperties(store, FontSpec{});
+  button.writeProperties(store, FontDescription{});
   const StoredProperties expected = {{"Visible", "0"},
                                      {"Enabled", "False"},
                                      {"Caption", "終了"},
@@ -365,11 +365,11 @@ TEST(SkinnedButtonPersistence, CaptionCommandComesBackAsCommand1) {
   button.enabled();
   button.setCaption("Command");
   PropertyStore store;
-  button.writeProperties(store, FontSpec{});
+  button.writeProperties(store, FontDescription{});
   EXPECT_TRUE(store.values().empty());  // every value equals its default
 
   SkinnedButton loaded(host);
-  loaded.readProperties(store, FontSpec{});
+  loaded.readProperties(store, FontDescription{});
   EXPECT_EQ(loaded.caption(), "Command1");
   EXPECT_TRUE(loaded.enabledFlag());
   EXPECT_EQ(loaded.firstRun(), 1);
@@ -381,7 +381,7 @@ TEST(SkinnedButtonPersistence, RoundTripOfEveryProperty) {
   button.enabled();
   button.setEnabled(false);
   button.setCaption("ｽｷｬﾝ開始");
-  FontSpec font;
+  FontDescription font;
   font.family = "IPAPGothic";
   font.points = 12;
   font.italic = true;
@@ -390,10 +390,10 @@ TEST(SkinnedButtonPersistence, RoundTripOfEveryProperty) {
   button.setFontColour(0x00FF0000);
   button.setEnabled(false);
   PropertyStore store;
-  button.writeProperties(store, FontSpec{});
+  button.writeProperties(store, FontDescription{});
 
   SkinnedButton loaded(host);
-  loaded.readProperties(store, FontSpec{});
+  loaded.readProperties(store, FontDescription{});
   EXPECT_FALSE(loaded.enabledFlag());
   EXPECT_EQ(loaded.caption(), "ｽｷｬﾝ開始");
   EXPECT_EQ(loaded.font(), font);
@@ -404,7 +404,7 @@ TEST(SkinnedButtonPersistence, RoundTripOfEveryProperty) {
 TEST(SkinnedButtonPersistence, AbsentFontIsTheAmbientFont) {
   RecordingHost host;
   SkinnedButton button(host);
-  FontSpec ambient;
+  FontDescription ambient;
   ambient.family = "IPAPGothic";
   ambient.points = 11;
   button.readProperties(PropertyStore{}, ambient);
@@ -416,7 +416,7 @@ TEST(SkinnedButtonPersistence, AbsentFontIsTheAmbientFont) {
 
 TEST(SkinnedButtonPersistence, UnconvertibleValuesLeaveThePropertyAsItWas) {
   RecordingHost host;
-  FontSpec design;
+  FontDescription design;
   design.family = "Design Face";
   SkinnedButton fresh(host, design);
   fresh.readProperties(PropertyStore({{"Enabled", "perhaps"},
@@ -424,7 +424,7 @@ TEST(SkinnedButtonPersistence, UnconvertibleValuesLeaveThePropertyAsItWas) {
                                       {"FirstRun", "300"},
                                       {"FontColour", "red"},
                                       {"Visible", "2"}}),
-                       FontSpec{});
+                       FontDescription{});
   EXPECT_FALSE(fresh.enabledFlag());        // was false
   EXPECT_EQ(fresh.font().family, "Design Face");
   EXPECT_EQ(fresh.firstRun(), 0);
@@ -436,12 +436,12 @@ TEST(SkinnedButtonPersistence, UnconvertibleValuesLeaveThePropertyAsItWas) {
 TEST(SkinnedButtonPersistence, ReadingPaintsNormalWhenEnabledOnly) {
   RecordingHost host;
   SkinnedButton enabled(host);
-  enabled.readProperties(PropertyStore({{"FontColour", "255"}, {"FirstRun", "0"}}), FontSpec{});
+  enabled.readProperties(PropertyStore({{"FontColour", "255"}, {"FirstRun", "0"}}), FontDescription{});
   EXPECT_EQ(host.takeFaces(), "Normal");
   EXPECT_EQ(enabled.captionColour(), 0u);  // FirstRun 0 forces black
 
   SkinnedButton disabled(host);
-  disabled.readProperties(PropertyStore(StoredProperties{{"Enabled", "0"}}), FontSpec{});
+  disabled.readProperties(PropertyStore(StoredProperties{{"Enabled", "0"}}), FontDescription{});
   EXPECT_EQ(host.takeFaces(), "");
 }
 

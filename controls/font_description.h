@@ -12,7 +12,7 @@
 
 namespace rindova {
 
-struct FontSpec {
+struct FontDescription {
   std::string family = "ＭＳ Ｐゴシック";
   double points = 9.75;
   int weight = 400;
@@ -20,12 +20,12 @@ struct FontSpec {
   bool underline = false;
   bool strikeout = false;
   int charset = 128;
-  friend bool operator==(const FontSpec&, const FontSpec&) = default;
+  friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
 
-std::string fontText(const FontSpec& font);
+std::string fontText(const FontDescription& font);
 // nullopt when the text is not of the form above (an empty family, a size
 // that is not a positive number, a field missing).
-std::optional<FontSpec> storedFont(std::string_view text);
+std::optional<FontDescription> storedFont(std::string_view text);
 
 }  // namespace rindova

@@ -1,4 +1,4 @@
-#include "controls/font_spec.h"
+#include "controls/font_description.h"
 
 #include <charconv>
 #include <vector>
@@ -27,16 +27,16 @@ std::string pointsText(double points) {
 
 }  // namespace
 
-std::string fontText(const FontSpec& font) {
+std::string fontText(const FontDescription& font) {
   return font.family + ";" + pointsText(font.points) + ";" + std::to_string(font.weight) + ";" +
          (font.italic ? "1" : "0") + ";" + (font.underline ? "1" : "0") + ";" +
          (font.strikeout ? "1" : "0") + ";" + std::to_string(font.charset);
 }
 
-std::optional<FontSpec> storedFont(std::string_view text) {
+std::optional<FontDescription> storedFont(std::string_view text) {
   const auto fields = splitFields(text);
   if (fields.size() != 7 || fields[0].empty()) return std::nullopt;
-  FontSpec font;
+  FontDescription font;
   font.family = std::string(fields[0]);
   double points = 0;
   auto [end, error] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), points);
