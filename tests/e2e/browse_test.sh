@@ -19,7 +19,7 @@ write_settings PIC0=1 PIC1=1 PIC2=1 PIC3=1 PIC4=1 "Path=$tree/" Size=0 "CopyF=$d
 start_xvfb
 start_app
 click_at $SCAN_START
-for _ in $(seq 200); do [ "$(records)" -ge 105 ] && break; sleep 0.1; done
+wait_until 200 0.1 records_at_least 105
 [ "$(records)" = 105 ] || fail "expected 105 records, found $(records)"
 sleep 2
 
@@ -63,36 +63,26 @@ s3=$(shot grid_page1_again)
 xdotool mousemove --window "$WID" $(cell_centre 1)
 sleep 0.2
 xdotool click --repeat 2 --delay 80 1
-viewer=""
-for _ in $(seq 50); do
-  viewer=$(xdotool search --name '^[0-9]+\*[0-9]+ /' 2>/dev/null | head -n1 || true)
-  [ -n "$viewer" ] && break
-  sleep 0.1
-done
-[ -n "$viewer" ] || fail "the viewer did not open"
+VIEWER_TITLE='^[0-9]+\*[0-9]+ /'
+wait_until 50 0.1 has_visible_window "$VIEWER_TITLE" || fail "the viewer did not open"
+viewer=$(visible_window "$VIEWER_TITLE")
 title=$(xdotool getwindowname "$viewer")
 case "$title" in "64*64 $tree/"*|"32*32 $tree/"*) ;; *) fail "viewer title: $title" ;; esac
 shot viewer >/dev/null
 xdotool mousemove 5 5 click 1
 sleep 0.5
-xdotool search --name '^[0-9]+\*[0-9]+ /' >/dev/null 2>&1 && fail "the viewer did not close"
+wait_until 20 0.1 no_visible_window "$VIEWER_TITLE" || fail "the viewer did not close"
 
 # The copy: a right-click on cell 1 copies its file and says so.
 click_at $(cell_centre 1) 3
-box=""
-for _ in $(seq 50); do
-  box=$(xdotool search --onlyvisible --name '^Rindova$' 2>/dev/null | head -n1 || true)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no message after the copy"
+wait_until 50 0.1 has_visible_window '^Rindova$' || fail "no message after the copy"
+box=$(visible_window '^Rindova$')
 shot copied >/dev/null
 # Without a window manager the keyboard follows the pointer.
 xdotool mousemove --window "$box" 20 10
 sleep 0.2
 xdotool key Return
-for _ in $(seq 30); do xdotool search --onlyvisible --name '^Rindova$' >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name '^Rindova$' >/dev/null 2>&1 && fail "the message box did not close"
+wait_until 30 0.1 no_visible_window '^Rindova$' || fail "the message box did not close"
 copied=$(ls "$dest")
 [ "$(echo "$copied" | wc -l)" = 1 ] || fail "destination holds: $copied"
 cmp -s "$dest/$copied" "$tree/$copied" || fail "the copy differs from $tree/$copied"

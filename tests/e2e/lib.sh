@@ -22,6 +22,22 @@ trap e2e_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Runs the command until it succeeds: at most `tries` times, `pause` seconds apart.
+wait_until() {  # tries pause command...
+  local tries=$1 pause=$2
+  shift 2
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep "$pause"
+  done
+  return 1
+}
+
+# The id of the first visible window whose title matches the pattern.
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+has_visible_window() { [ -n "$(visible_window "$1")" ]; }
+no_visible_window() { ! has_visible_window "$1"; }
+
 start_xvfb() {
   local display
   for display in $(seq 90 140); do
@@ -41,13 +57,9 @@ start_xvfb() {
 start_app() {
   QT_QPA_PLATFORM=xcb "$E2E_APP/rindova" >"$E2E_DIR/app.log" 2>&1 &
   APP_PID=$!
-  WID=""
-  for _ in $(seq 100); do
-    WID=$(xdotool search --name '^Rindova  Designed by Brelum Ver\.1\.6\.0$' 2>/dev/null | head -n1 || true)
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
-  [ -n "$WID" ] || fail "main window did not appear"
+  local title='^Rindova  Designed by Brelum Ver\.1\.6\.0$'
+  wait_until 100 0.1 has_visible_window "$title" || fail "main window did not appear"
+  WID=$(visible_window "$title")
   sleep 0.5  # the start-up reload's timer and the first paint
 }
 
@@ -95,6 +107,7 @@ region_colours() {  # shot x y w h
 }
 
 records() { local f="$E2E_APP/Rindova.pth"; [ -f "$f" ] && echo $(($(stat -c %s "$f") / 255)) || echo 0; }
+records_at_least() { [ "$(records)" -ge "$1" ]; }
 
 # The paths of the result list file, one a line, sorted.
 list_paths() {

@@ -20,10 +20,7 @@ write_settings PIC0=0 PIC1=1 PIC2=0 PIC3=0 PIC4=0 "Path=$tree" Size=0
 start_xvfb
 start_app
 click_at $SCAN_START
-for _ in $(seq 300); do
-  [ "$(records)" -ge 2000 ] && break
-  sleep 0.1
-done
+wait_until 300 0.1 records_at_least 2000
 sleep 1
 [ "$(list_paths)" = "$expected" ] || { diff <(list_paths) <(echo "$expected") | head; fail "result list differs from find"; }
 shot after_scan >/dev/null
@@ -45,10 +42,7 @@ for d in $(seq 41 400); do
 done
 start_app
 click_at $SCAN_START
-for _ in $(seq 100); do
-  [ "$(records)" -ge 300 ] && break
-  sleep 0.05
-done
+wait_until 100 0.05 records_at_least 300
 kill -9 "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 APP_PID=""

@@ -16,6 +16,7 @@ expect_colour() {  # what "r g b" r g b tolerance
   [ "$d" -le $(( $6 * $6 )) ] || fail "$1: got ($r,$g,$b), expected ($3,$4,$5)"
 }
 visible_boxes() { xdotool search --onlyvisible --name '^Rindova$' 2>/dev/null | wc -l; }
+some_box() { [ "$(visible_boxes)" -ge 1 ]; }
 
 # Scan_Start: client (8, 108), 77 x 25.  The glow rows: the second row from
 # the top and the third from the bottom, in the middle of the face.
@@ -47,15 +48,14 @@ sleep 0.6
 [ "$(visible_boxes)" = 0 ] || fail "a focused button released outside clicked"
 
 click_at $SCAN_START
-for _ in $(seq 30); do [ "$(visible_boxes)" -ge 1 ] && break; sleep 0.1; done
+wait_until 30 0.1 some_box
 sleep 0.3
 [ "$(visible_boxes)" = 1 ] || fail "one click gave $(visible_boxes) message boxes"
-box=$(xdotool search --onlyvisible --name '^Rindova$' | head -n1)
+box=$(visible_window '^Rindova$')
 xdotool mousemove --window "$box" 20 10
 sleep 0.2
 xdotool key Return
-for _ in $(seq 30); do [ "$(visible_boxes)" = 0 ] && break; sleep 0.1; done
-[ "$(visible_boxes)" = 0 ] || fail "the message box did not close"
+wait_until 30 0.1 no_visible_window '^Rindova$' || fail "the message box did not close"
 
 click_at $CMD_END
 [ "$(wait_app_exit)" = 0 ] || fail "exit status"
