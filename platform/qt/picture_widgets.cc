@@ -8,71 +8,52 @@
 
 namespace rindova::qt {
 
-PictureBoxWidget::PictureBoxWidget(QWidget* parent, QColor background)
-    : QWidget(parent), background_(background) {
-  setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
+PictureSurface::PictureSurface(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
-void PictureBoxWidget::setPicture(const QImage& picture) {
+void PictureSurface::setPicture(const QImage& picture) {
   picture_ = picture;
   update();
+}
+
+void PictureSurface::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  emit mouseMoved();
+}
+
+void PictureSurface::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  emit mousePressed(toMouseButton(event->button()));
+}
+
+void PictureSurface::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+PictureBoxWidget::PictureBoxWidget(QWidget* parent, QColor background)
+    : PictureSurface(parent), background_(background) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect exposed = event->rect();
   painter.fillRect(exposed, background_);
-  const QRect shown = exposed.intersected(picture_.rect());
-  if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture_, shown);
+  const QRect shown = exposed.intersected(picture().rect());
+  if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture(), shown);
 }
-
-void PictureBoxWidget::mouseMoveEvent(QMouseEvent* event) {
-  event->accept();
-  emit mouseMoved();
-}
-
-void PictureBoxWidget::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  emit mousePressed(toMouseButton(event->button()));
-}
-
-// The second press of a double-click is a press like any other here.
-void PictureBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 ImageCellWidget::ImageCellWidget(QWidget* parent, bool stretch)
-    : QWidget(parent), stretch_(stretch) {
-  setMouseTracking(true);
-}
-
-void ImageCellWidget::setPicture(const QImage& picture) {
-  picture_ = picture;
-  update();
-}
+    : PictureSurface(parent), stretch_(stretch) {}
 
 void ImageCellWidget::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) return;
+  if (picture().isNull()) return;
   QPainter painter(this);
   if (stretch_) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), picture_);
+    painter.drawImage(rect(), picture());
   } else {
-    painter.drawImage(QPoint(0, 0), picture_);
+    painter.drawImage(QPoint(0, 0), picture());
   }
 }
 
-void ImageCellWidget::mouseMoveEvent(QMouseEvent* event) {
-  event->accept();
-  emit mouseMoved();
-}
-
-void ImageCellWidget::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  emit mousePressed(toMouseButton(event->button()));
-}
-
-// A left double-click replaces the second press; with another button the
-// second press stays a press.
 void ImageCellWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() == Qt::LeftButton)

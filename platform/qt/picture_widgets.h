@@ -14,53 +14,60 @@
 
 namespace rindova::qt {
 
-class PictureBoxWidget : public QWidget {
+// What both hold and report: a picture, pointer moves and button presses.
+class PictureSurface : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureSurface(QWidget* parent);
+
+  void setPicture(const QImage& picture);
+  const QImage& picture() const { return picture_; }
+
+ signals:
+  void mouseMoved();
+  void mousePressed(rindova::MouseButton button);
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  // The second press of a double-click is a press like any other here.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  QImage picture_;
+};
+
+class PictureBoxWidget : public PictureSurface {
   Q_OBJECT
 
  public:
   PictureBoxWidget(QWidget* parent, QColor background);
 
-  void setPicture(const QImage& picture);
-  const QImage& picture() const { return picture_; }
-
- signals:
-  void mouseMoved();
-  void mousePressed(rindova::MouseButton button);
-
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   QColor background_;
-  QImage picture_;
 };
 
-class ImageCellWidget : public QWidget {
+class ImageCellWidget : public PictureSurface {
   Q_OBJECT
 
  public:
   ImageCellWidget(QWidget* parent, bool stretch);
 
-  void setPicture(const QImage& picture);
-  const QImage& picture() const { return picture_; }
-
  signals:
-  void mouseMoved();
-  void mousePressed(rindova::MouseButton button);
   void doubleClicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
+  // A left double-click replaces the second press; with another button the
+  // second press stays a press.
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   bool stretch_;
-  QImage picture_;
 };
 
 }  // namespace rindova::qt
