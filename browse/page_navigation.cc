@@ -34,9 +34,7 @@ void pageRequest(MainContext& ctx, Step step) {
   const std::string list = resultListPath(ctx.files);
   if (!FileExists(ctx.files, list)) return;
   ctx.files.openRecordFile(kListFile, list, kRecordLength);
-  if (auto length = ctx.files.openFileLength(kListFile))
-    state.FileCount =
-        static_cast<std::int32_t>(std::min<std::int64_t>(*length / kRecordLength, INT32_MAX));
+  countListRecords(ctx);
   if (state.FileCount != 0) {
     auto& bar = window.scrollBar("P_HScroll");
     if (step == Step::Next) {

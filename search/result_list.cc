@@ -49,6 +49,12 @@ void writeMatchRecord(MainContext& ctx, std::string_view path) {
   ctx.files.writeRecord(kListFile, ctx.state.FileCount, encodeRecord(ctx.shared.ListRecord));
 }
 
+void countListRecords(MainContext& ctx) {
+  if (auto length = ctx.files.openFileLength(kListFile))
+    ctx.state.FileCount =
+        static_cast<std::int32_t>(std::min<std::int64_t>(*length / kRecordLength, INT32_MAX));
+}
+
 void reloadLastResults(MainContext& ctx) {
   auto& state = ctx.state;
   auto& window = ctx.window;
@@ -57,9 +63,7 @@ void reloadLastResults(MainContext& ctx) {
 
   const std::string list = resultListPath(ctx.files);
   if (FileExists(ctx.files, list) && ctx.files.openRecordFile(kListFile, list, kRecordLength)) {
-    if (auto length = ctx.files.openFileLength(kListFile))
-      state.FileCount =
-          static_cast<std::int32_t>(std::min<std::int64_t>(*length / kRecordLength, INT32_MAX));
+    countListRecords(ctx);
     if (state.FileCount != 0) {
       window.label("lbl_F_Cnt").setCaption("ﾌｧｲﾙ数 " + formatCount(state.FileCount));
       computePages(state);

@@ -28,6 +28,10 @@ std::string decodeRecord(std::string_view record_bytes);
 // is dropped first, so a folder always gives false.
 bool FileExists(FileServices& files, std::string_view path);
 
+// FileCount := the whole records of the open list file (number 1); left as
+// it was when the length cannot be read.
+void countListRecords(MainContext& ctx);
+
 // Records the match as the next record (number FileCount) of file number 1.
 // A write that fails is skipped.
 void writeMatchRecord(MainContext& ctx, std::string_view path);

@@ -38,22 +38,25 @@ std::string folderName(std::int64_t i) {
   return std::string(kStems[i % 6]) + "_" + std::to_string(i);
 }
 
+// Name n of a list of nine printf forms of one number.
+std::string nameOfForm(const char* const (&forms)[9], std::int64_t n) {
+  char name[64];
+  std::snprintf(name, sizeof name, forms[n % 9], static_cast<long long>(n));
+  return name;
+}
+
 std::string imageName(std::int64_t n) {
   static const char* const kForms[] = {"IMG_%lld.JPG", "Holiday %lld.jpeg", "scan%lld.Bmp",
                                        "anim_%lld.gif",  "Icon%lld.ICO",      "Drawing%lld.wmf",
                                        "pic%lld.jpg",    "Photo_%lld.JPEG",   "b%lld.bmp"};
-  char name[64];
-  std::snprintf(name, sizeof name, kForms[n % 9], static_cast<long long>(n));
-  return name;
+  return nameOfForm(kForms, n);
 }
 
 std::string otherName(std::int64_t n) {
   static const char* const kForms[] = {"notes_%lld.txt", "Report %lld.DOC", "image%lld.png",
                                        "x%lld.jpg.txt",  "data_%lld.csv",   "README%lld",
                                        "clip%lld.Mp4",   "gifts%lld.TXT",   "bmp_list%lld.log"};
-  char name[64];
-  std::snprintf(name, sizeof name, kForms[n % 9], static_cast<long long>(n));
-  return name;
+  return nameOfForm(kForms, n);
 }
 
 }  // namespace
