@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "browse/page_navigation.h"
-#include "browse/thumbnail_grid.h"
 #include "platform/text_codec.h"
 #include "search/number_text.h"
 

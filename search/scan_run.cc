@@ -7,7 +7,6 @@
 #include "browse/page_navigation.h"
 #include "browse/thumbnail_grid.h"
 #include "search/folder_walk.h"
-#include "search/main_window_layout.h"
 #include "search/number_text.h"
 #include "search/result_list.h"
 #include "shell/criteria_settings.h"
