@@ -23,7 +23,7 @@ Point ImageViewer::centred(Size client, Size picture) {
 }
 
 void ImageViewer::run() {
-  window_ = ui_.createWindow(viewerWindowSpec(), *this);
+  window_ = ui_.createWindow(viewerWindowDesign(), *this);
   load();
   window_->showModal();
   window_.reset();

@@ -5,8 +5,8 @@
 namespace rindova {
 namespace {
 
-WindowSpec build() {
-  WindowSpec w;
+WindowDesign build() {
+  WindowDesign w;
   w.name = "Quelmar_D";
   w.fixed_border = true;
   w.maximize_box = false;
@@ -17,7 +17,7 @@ WindowSpec build() {
   w.client_width = 9600;  // replaced by the screen size when it loads
   w.client_height = 7200;
 
-  ControlSpec picture;
+  ControlDesign picture;
   picture.name = "Pic_A";
   picture.kind = ControlKind::PictureBox;
   picture.width = kViewerEmptyPicture.width * kTwipsPerPixel;
@@ -31,8 +31,8 @@ WindowSpec build() {
 
 }  // namespace
 
-const WindowSpec& viewerWindowSpec() {
-  static const WindowSpec design = build();
+const WindowDesign& viewerWindowDesign() {
+  static const WindowDesign design = build();
   return design;
 }
 

@@ -6,7 +6,7 @@ namespace rindova {
 
 // The viewer window's design: a white full-screen window holding one
 // picture box that sizes itself to its picture.
-const WindowSpec& viewerWindowSpec();
+const WindowDesign& viewerWindowDesign();
 
 // The design size of the viewer's picture box, kept when a picture cannot
 // be decoded.

@@ -54,10 +54,14 @@ CaptionPlacement CaptionPlacementFor(Size face_twips) {
 
 bool GradientFlippedFor(std::uint8_t button_state, bool previous) {
   switch (button_state) {
-    case 1: return false;
-    case 2: return true;
-    case 3: return false;
-    default: return previous;
+    case 1:
+      return false;
+    case 2:
+      return true;
+    case 3:
+      return false;
+    default:
+      return previous;
   }
 }
 

@@ -39,7 +39,8 @@ std::optional<FontDescription> storedFont(std::string_view text) {
   FontDescription font;
   font.family = std::string(fields[0]);
   double points = 0;
-  auto [end, error] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), points);
+  auto [end, error] =
+      std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), points);
   if (error != std::errc() || end != fields[1].data() + fields[1].size() || !(points > 0) ||
       points > 1638)
     return std::nullopt;

@@ -52,11 +52,20 @@ Colour NeighbourPixel(const RasterSurface& surface, int x, int y, int direction)
   int nx = x;
   int ny = y;
   switch (direction) {
-    case 0: --ny; break;
-    case 1: ++nx; break;
-    case 2: ++ny; break;
-    case 3: --nx; break;
-    default: return 0;
+    case 0:
+      --ny;
+      break;
+    case 1:
+      ++nx;
+      break;
+    case 2:
+      ++ny;
+      break;
+    case 3:
+      --nx;
+      break;
+    default:
+      return 0;
   }
   const Colour c = surface.pixel(nx, ny);
   return c == kNoPixel ? surface.background() : c;

@@ -16,15 +16,15 @@ namespace rindova {
 
 // The nine properties of the framed panel (framed_panel.h gives their rules).
 struct FrameProperties {
-  std::int32_t frame_style = 1;     // 0 rounded, 1 square, other: no frame
-  std::int16_t shadow_opacity = 50; // percent of black in the shadow's darkest ring
+  std::int32_t frame_style = 1;      // 0 rounded, 1 square, other: no frame
+  std::int16_t shadow_opacity = 50;  // percent of black in the shadow's darkest ring
   bool show_shadow = true;
-  std::int16_t shadow_depth = 5;    // pixels
+  std::int16_t shadow_depth = 5;  // pixels
   Colour fill_colour = 0x00FFFFFF;
   Colour back_colour = 0x00FFFFFF;
   std::int32_t back_colour_is = 0;  // 0: the background is the ambient background
   Colour border_colour = 0;
-  std::int16_t corner_depth = 10;   // pixels, ellipse width and height of the corners
+  std::int16_t corner_depth = 10;  // pixels, ellipse width and height of the corners
   friend bool operator==(const FrameProperties&, const FrameProperties&) = default;
 };
 

@@ -50,8 +50,8 @@ void MemorySurface::roundRect(int left, int top, int right, int bottom, int elli
 
 void MemorySurface::shape(int left, int top, int right, int bottom, int ellipse_width,
                           int ellipse_height) {
-  rasteriseShape(left, top, right, bottom, ellipse_width, ellipse_height, size_.width,
-                 size_.height, [this](SpanKind kind, int y, int x_begin, int x_end) {
+  rasteriseShape(left, top, right, bottom, ellipse_width, ellipse_height, size_.width, size_.height,
+                 [this](SpanKind kind, int y, int x_begin, int x_end) {
                    if (kind == SpanKind::Outline)
                      fillSpan(y, x_begin, x_end, pen_);
                    else if (fill_style_ == FillStyle::Solid)
@@ -107,7 +107,8 @@ void MemorySurface::fillVerticalGradient(const Rect& area, Colour top_colour,
   const int x_end = std::min(area.right, size_.width);
   if (x_begin >= x_end) return;
   for (int y = y_begin; y < y_end; ++y)
-    fillSpan(y, x_begin, x_end, verticalGradientColour(top_colour, bottom_colour, y - area.top, span));
+    fillSpan(y, x_begin, x_end,
+             verticalGradientColour(top_colour, bottom_colour, y - area.top, span));
 }
 
 }  // namespace rindova

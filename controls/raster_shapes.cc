@@ -49,7 +49,8 @@ void rasteriseShape(long long left, long long top, long long right, long long bo
   auto emit = [&](SpanKind kind, long long y, long long begin, long long end) {
     begin = std::max(begin, 0LL);
     end = std::min(end, static_cast<long long>(clip_width));
-    if (begin < end) sink(kind, static_cast<int>(y), static_cast<int>(begin), static_cast<int>(end));
+    if (begin < end)
+      sink(kind, static_cast<int>(y), static_cast<int>(begin), static_cast<int>(end));
   };
 
   const long long first_row = std::max(top, 0LL);

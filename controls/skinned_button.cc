@@ -7,13 +7,13 @@
 namespace rindova {
 
 enum class ButtonTrigger : std::uint8_t {
-  PointerMove,    // the pointer moves over the face or the caption
-  HoverOutside,   // the hover check finds the pointer elsewhere (LeaveHover)
+  PointerMove,   // the pointer moves over the face or the caption
+  HoverOutside,  // the hover check finds the pointer elsewhere (LeaveHover)
   FocusGained,
   FocusLost,
   LeftPress,
   LeftRelease,
-  OtherPress,     // right or middle button
+  OtherPress,  // right or middle button
 };
 
 namespace {
@@ -35,7 +35,7 @@ struct Transition {
   Trigger trigger;
   std::uint8_t from;  // bit n: state n
   HeldGuard guard;
-  int to;             // kUnchanged keeps the state
+  int to;  // kUnchanged keeps the state
   std::optional<ButtonFace> paint;
   HeldEffect held;
 };
@@ -83,12 +83,18 @@ bool isPlainColour(Colour colour) { return (colour & 0xFF000000u) == 0; }
 
 std::string_view faceName(ButtonFace face) {
   switch (face) {
-    case ButtonFace::Normal: return "Normal";
-    case ButtonFace::HighLight: return "HighLight";
-    case ButtonFace::HighLightSelect: return "HighLightSelect";
-    case ButtonFace::Selected: return "Selected";
-    case ButtonFace::Pressed: return "Pressed";
-    case ButtonFace::Disable: return "Disable";
+    case ButtonFace::Normal:
+      return "Normal";
+    case ButtonFace::HighLight:
+      return "HighLight";
+    case ButtonFace::HighLightSelect:
+      return "HighLightSelect";
+    case ButtonFace::Selected:
+      return "Selected";
+    case ButtonFace::Pressed:
+      return "Pressed";
+    case ButtonFace::Disable:
+      return "Disable";
   }
   return "Normal";
 }
@@ -255,7 +261,8 @@ void SkinnedButton::hoverTick(const std::function<PointerOver()>& locate) {
 
 // --- Persistence -----------------------------------------------------------
 
-void SkinnedButton::readProperties(const PropertyStore& store, const FontDescription& ambient_font) {
+void SkinnedButton::readProperties(const PropertyStore& store,
+                                   const FontDescription& ambient_font) {
   if (auto v = storedBoolean(store.read("Enabled", booleanText(true)))) enabled_ = *v;
   {
     std::string text = store.read("Caption", "Command1");

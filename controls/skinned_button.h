@@ -21,7 +21,14 @@
 namespace rindova {
 
 // The six state pictures, each the face of some states.
-enum class ButtonFace : std::uint8_t { Normal, HighLight, HighLightSelect, Selected, Pressed, Disable };
+enum class ButtonFace : std::uint8_t {
+  Normal,
+  HighLight,
+  HighLightSelect,
+  Selected,
+  Pressed,
+  Disable
+};
 
 // The picture's name ("Normal", "HighLight", ...), also its resource name.
 std::string_view faceName(ButtonFace face);
@@ -34,9 +41,9 @@ using ButtonState = std::uint8_t;
 // What lies under the pointer on a hover tick.  Over the caption counts as
 // over the control.
 enum class PointerOver {
-  HostForm,     // the window of the form that holds the button (also when unknown)
+  HostForm,  // the window of the form that holds the button (also when unknown)
   ThisControl,
-  Other,        // anything else, or nothing of this program
+  Other,  // anything else, or nothing of this program
 };
 
 // The notifications the state machine table is keyed on (skinned_button.cc).

@@ -137,8 +137,10 @@ std::string profileWithValue(std::string_view content, std::string_view section,
         insert_after = i;
       }
     } else if (inside && parsed.kind == ParsedLine::Kind::kEntry) {
-      if (sameName(parsed.name, key_name)) replace_at = i;
-      else if (first_section) insert_after = i;
+      if (sameName(parsed.name, key_name))
+        replace_at = i;
+      else if (first_section)
+        insert_after = i;
     }
   }
 
@@ -178,9 +180,8 @@ std::string getPrivateProfileString(FileServices& files, std::string_view sectio
   return std::string(result.substr(0, ansiCutLength(result, buffer_size - 1)));
 }
 
-bool writePrivateProfileString(FileServices& files, std::string_view section,
-                               std::string_view key, std::string_view value,
-                               std::string_view path) {
+bool writePrivateProfileString(FileServices& files, std::string_view section, std::string_view key,
+                               std::string_view value, std::string_view path) {
   std::optional<std::string> content = files.readWholeFile(path, kMaxProfileBytes);
   if (!content) {
     // Only an absent file is created; one that is there but cannot be read

@@ -25,8 +25,7 @@ namespace rindova {
 class FileServices;
 
 // The pure core, on the content of a profile file.
-std::optional<std::string> profileLookup(std::string_view content,
-                                         std::string_view section,
+std::optional<std::string> profileLookup(std::string_view content, std::string_view section,
                                          std::string_view key);
 std::string profileWithValue(std::string_view content, std::string_view section,
                              std::string_view key, std::string_view value);
@@ -35,8 +34,7 @@ std::string profileWithValue(std::string_view content, std::string_view section,
 std::string getPrivateProfileString(FileServices& files, std::string_view section,
                                     std::string_view key, std::string_view default_value,
                                     std::size_t buffer_size, std::string_view path);
-bool writePrivateProfileString(FileServices& files, std::string_view section,
-                               std::string_view key, std::string_view value,
-                               std::string_view path);
+bool writePrivateProfileString(FileServices& files, std::string_view section, std::string_view key,
+                               std::string_view value, std::string_view path);
 
 }  // namespace rindova

@@ -23,9 +23,7 @@ CheckBox& Window::checkBox(std::string_view name, int index) {
 }
 TextBox& Window::textBox(std::string_view name) { return as<TextBox>(control(name), name); }
 Label& Window::label(std::string_view name) { return as<Label>(control(name), name); }
-ScrollBar& Window::scrollBar(std::string_view name) {
-  return as<ScrollBar>(control(name), name);
-}
+ScrollBar& Window::scrollBar(std::string_view name) { return as<ScrollBar>(control(name), name); }
 PictureHolder& Window::picture(std::string_view name, int index) {
   return as<PictureHolder>(control(name, index), name);
 }

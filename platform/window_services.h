@@ -57,8 +57,8 @@ struct Size {
 // The layout table.
 
 enum class ControlKind {
-  Command,     // the skinned push button
-  Frame,       // the framed panel (a container)
+  Command,  // the skinned push button
+  Frame,    // the framed panel (a container)
   CheckBox,
   TextBox,
   Label,
@@ -75,7 +75,7 @@ enum class Pointer { Default, Hand, Link, Busy };
 // Stored design-time properties of a custom control, as name/value text.
 using StoredProperties = std::vector<std::pair<std::string, std::string>>;
 
-struct ControlSpec {
+struct ControlDesign {
   std::string name;
   int index = -1;  // element index in a control array; -1 when not an array
   ControlKind kind = ControlKind::Label;
@@ -94,22 +94,22 @@ struct ControlSpec {
   bool transparent = false;  // label without a background of its own
   bool single_border = false;
   bool underline = false;
-  bool stretch = false;      // image cell: picture scaled to the cell
+  bool stretch = false;  // image cell: picture scaled to the cell
   std::optional<Colour> back_colour;
   std::optional<Colour> fore_colour;
   Pointer pointer = Pointer::Default;
-  int interval_ms = 0;       // timer
-  bool enabled = true;       // design state
+  int interval_ms = 0;  // timer
+  bool enabled = true;  // design state
   bool visible = true;
-  StoredProperties stored;   // Command and Frame
+  StoredProperties stored;  // Command and Frame
 };
 
-struct WindowSpec {
+struct WindowDesign {
   std::string name;
   std::string caption;
-  int client_width = 0;   // twips; the design size is the client size
+  int client_width = 0;  // twips; the design size is the client size
   int client_height = 0;
-  bool fixed_border = true;   // cannot be resized
+  bool fixed_border = true;  // cannot be resized
   bool maximize_box = false;
   bool minimize_box = true;
   bool show_in_taskbar = true;
@@ -117,7 +117,7 @@ struct WindowSpec {
   Pointer pointer = Pointer::Default;
   std::string font_family;  // asked for; the backend substitutes an installed Japanese face
   double font_points = 9.75;
-  std::vector<ControlSpec> controls;  // in the window's control order
+  std::vector<ControlDesign> controls;  // in the window's control order
 };
 
 // ---------------------------------------------------------------------------
@@ -277,7 +277,7 @@ class WindowServices {
 
   // Builds a window from its layout, not yet shown.  Events of its controls
   // go to handler, which must outlive the window.
-  virtual std::unique_ptr<Window> createWindow(const WindowSpec& design,
+  virtual std::unique_ptr<Window> createWindow(const WindowDesign& design,
                                                EventHandler& handler) = 0;
 
   // Handles the pending window events, then returns.

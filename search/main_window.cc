@@ -83,7 +83,7 @@ Point MainWindow::centredPosition(Size screen, Size window) {
 }
 
 void MainWindow::start() {
-  window_ = ui_.createWindow(mainWindowSpec(), *this);
+  window_ = ui_.createWindow(mainWindowDesign(), *this);
   context_ =
       std::make_unique<MainContext>(MainContext{files_, ui_, *window_, state_, shared_, ended_});
   load();

@@ -7,8 +7,8 @@ constexpr Colour kLightGrey = 14737632;  // 0x00E0E0E0
 constexpr Colour kPurple = 12583104;     // 0x00C000C0
 constexpr Colour kBlack = 0;
 
-ControlSpec command(std::string name, int left, int top, int width, std::string caption) {
-  ControlSpec c;
+ControlDesign command(std::string name, int left, int top, int width, std::string caption) {
+  ControlDesign c;
   c.name = std::move(name);
   c.kind = ControlKind::Command;
   c.left = left;
@@ -20,8 +20,8 @@ ControlSpec command(std::string name, int left, int top, int width, std::string 
   return c;
 }
 
-ControlSpec frame(std::string name, int left, int top, int width, int height) {
-  ControlSpec c;
+ControlDesign frame(std::string name, int left, int top, int width, int height) {
+  ControlDesign c;
   c.name = std::move(name);
   c.kind = ControlKind::Frame;
   c.left = left;
@@ -36,9 +36,9 @@ ControlSpec frame(std::string name, int left, int top, int width, int height) {
   return c;
 }
 
-ControlSpec control(std::string name, ControlKind kind, std::string container, int left,
-                    int top, int width, int height, std::string caption = {}) {
-  ControlSpec c;
+ControlDesign control(std::string name, ControlKind kind, std::string container, int left, int top,
+                      int width, int height, std::string caption = {}) {
+  ControlDesign c;
   c.name = std::move(name);
   c.kind = kind;
   c.container = std::move(container);
@@ -50,8 +50,8 @@ ControlSpec control(std::string name, ControlKind kind, std::string container, i
   return c;
 }
 
-WindowSpec build() {
-  WindowSpec w;
+WindowDesign build() {
+  WindowDesign w;
   w.name = "Quelmar_N";
   w.caption = "Rindova  Designed by Brelum Ver.1.6.0";
   w.client_width = 9090;
@@ -84,23 +84,23 @@ WindowSpec build() {
   folder.back_colour = kLightGrey;
   c.push_back(folder);
 
-  auto size_box = control("Chk_Size", ControlKind::CheckBox, "GFXFrameX2", 120, 900, 1155, 255,
-                          "ｻｲｽﾞ指定");
+  auto size_box =
+      control("Chk_Size", ControlKind::CheckBox, "GFXFrameX2", 120, 900, 1155, 255, "ｻｲｽﾞ指定");
   size_box.back_colour = kLightGrey;
   c.push_back(size_box);
 
   c.push_back(control("T_From", ControlKind::TextBox, "GFXFrameX2", 1320, 900, 795, 315));
 
-  auto range = control("Label1", ControlKind::Label, "GFXFrameX2", 2220, 960, 1725, 195,
-                       "≦ ﾌｧｲﾙｻｲｽﾞ(KB) ≦");
+  auto range =
+      control("Label1", ControlKind::Label, "GFXFrameX2", 2220, 960, 1725, 195, "≦ ﾌｧｲﾙｻｲｽﾞ(KB) ≦");
   range.auto_size = true;
   range.transparent = true;
   c.push_back(range);
 
   c.push_back(control("T_To", ControlKind::TextBox, "GFXFrameX2", 4020, 900, 795, 315));
 
-  auto count = control("lbl_F_Cnt", ControlKind::Label, "GFXFrameX2", 8040, 1080, 675, 195,
-                       "999,999");
+  auto count =
+      control("lbl_F_Cnt", ControlKind::Label, "GFXFrameX2", 8040, 1080, 675, 195, "999,999");
   count.right_aligned = true;
   count.auto_size = true;
   count.transparent = true;
@@ -141,8 +141,8 @@ WindowSpec build() {
 
   c.push_back(control("P_HScroll", ControlKind::HScrollBar, "", 5460, 8040, 1635, 255));
 
-  auto link = control("lbl_URL", ControlKind::Label, "", 180, 8100, 3285, 195,
-                      std::string(kMakerUrl));
+  auto link =
+      control("lbl_URL", ControlKind::Label, "", 180, 8100, 3285, 195, std::string(kMakerUrl));
   link.underline = true;
   link.auto_size = true;
   link.transparent = true;
@@ -159,8 +159,8 @@ WindowSpec build() {
 
 }  // namespace
 
-const WindowSpec& mainWindowSpec() {
-  static const WindowSpec design = build();
+const WindowDesign& mainWindowDesign() {
+  static const WindowDesign design = build();
   return design;
 }
 

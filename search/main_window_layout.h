@@ -19,6 +19,6 @@ inline constexpr std::string_view kWindowFont = "ＭＳ Ｐゴシック";
 inline constexpr int kCellCount = 98;
 inline constexpr int kCellsPerRow = 14;
 
-const WindowSpec& mainWindowSpec();
+const WindowDesign& mainWindowDesign();
 
 }  // namespace rindova

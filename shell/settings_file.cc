@@ -24,16 +24,15 @@ std::string storedName(std::string_view name) {
 
 std::string ReadIni(FileServices& files, std::string_view section, std::string_view key,
                     std::string_view file) {
-  const std::string received =
-      getPrivateProfileString(files, encodeAnsi(upToNul(section)), encodeAnsi(upToNul(key)), "",
-                              kReceiveBufferBytes, file);
+  const std::string received = getPrivateProfileString(
+      files, encodeAnsi(upToNul(section)), encodeAnsi(upToNul(key)), "", kReceiveBufferBytes, file);
   return decodeAnsi(upToNul(received));
 }
 
 void WriteIni(FileServices& files, std::string_view section, std::string_view key,
               std::string_view value, std::string_view file) {
-  writePrivateProfileString(files, storedName(section), storedName(key),
-                            encodeAnsi(upToNul(value)), file);
+  writePrivateProfileString(files, storedName(section), storedName(key), encodeAnsi(upToNul(value)),
+                            file);
 }
 
 }  // namespace rindova

@@ -14,7 +14,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -9,8 +9,8 @@
 namespace rindova::bench {
 
 struct ProcessRun {
-  int exit_status = -1;  // the exit status; 128 + signal when killed; -1 when it did not start
-  double seconds = 0;    // from spawning to reaping
+  int exit_status = -1;       // the exit status; 128 + signal when killed; -1 when it did not start
+  double seconds = 0;         // from spawning to reaping
   double user_seconds = 0;    // processor time of the child(ren), in user mode
   double system_seconds = 0;  // and in the kernel
 };

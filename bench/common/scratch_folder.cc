@@ -17,7 +17,8 @@ namespace {
 
 int removeEntry(const char* path, const struct stat*, int type, struct FTW*) {
   const int rc = (type == FTW_DP) ? ::rmdir(path) : ::unlink(path);
-  if (rc != 0 && errno != ENOENT) std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(errno));
+  if (rc != 0 && errno != ENOENT)
+    std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(errno));
   return 0;
 }
 

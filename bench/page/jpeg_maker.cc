@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QImageWriter>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +28,7 @@ class Noise {
 
 int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-QImage photograph(const JpegSpec& design, int n) {
+QImage photograph(const JpegForm& design, int n) {
   QImage image(design.width, design.height, QImage::Format_RGB32);
   Noise noise(static_cast<std::uint64_t>(n) + 1);
   const int phase = n * 37;
@@ -41,7 +40,8 @@ QImage photograph(const JpegSpec& design, int n) {
       for (int k = 0; k < 4 && x + k < design.width; ++k, r >>= 16) {
         const int gx = ((x + k) * 255) / design.width;
         // Noise of +-24 over the gradient.
-        const int d0 = int(r & 0x3F) - 24, d1 = int((r >> 6) & 0x3F) - 24, d2 = int((r >> 12) & 0xF) * 3 - 24;
+        const int d0 = int(r & 0x3F) - 24, d1 = int((r >> 6) & 0x3F) - 24,
+                  d2 = int((r >> 12) & 0xF) * 3 - 24;
         line[x + k] = qRgb(clampByte((gx + phase) % 256 + d0), clampByte(gy + d1),
                            clampByte(255 - (gx + gy) / 2 + d2));
       }
@@ -52,7 +52,7 @@ QImage photograph(const JpegSpec& design, int n) {
 
 }  // namespace
 
-std::vector<std::string> makeJpegs(const std::string& folder, int count, const JpegSpec& design,
+std::vector<std::string> makeJpegs(const std::string& folder, int count, const JpegForm& design,
                                    int threads) {
   std::vector<std::string> paths;
   for (int n = 1; n <= count; ++n) {

@@ -9,7 +9,7 @@
 
 namespace rindova::bench {
 
-struct JpegSpec {
+struct JpegForm {
   int width = 4000;
   int height = 3000;
   int quality = 90;
@@ -18,7 +18,7 @@ struct JpegSpec {
 // Writes `count` JPEG files "<folder>/photo_NNN.jpg" on `threads` threads
 // (each file its own gradient and noise) and returns their paths in order.
 // Exits the program with a message when a file cannot be written.
-std::vector<std::string> makeJpegs(const std::string& folder, int count, const JpegSpec& design,
+std::vector<std::string> makeJpegs(const std::string& folder, int count, const JpegForm& design,
                                    int threads);
 
 }  // namespace rindova::bench

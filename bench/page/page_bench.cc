@@ -4,15 +4,14 @@
 // longest stretch the window does not answer while a page fills.  See
 // bench/README.md.
 
-#include <QApplication>
+#include <sys/stat.h>
 
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "bench/common/bench_flags.h"
 #include "bench/common/child_process.h"
@@ -91,7 +90,8 @@ StartupFigures timeStartups(const std::vector<std::string>& argv, int runs) {
     for (const auto& line : lines) {
       char name[64];
       double value = 0;
-      if (std::sscanf(line.c_str(), "phase %63s %lf", name, &value) == 2) phases[name].push_back(value);
+      if (std::sscanf(line.c_str(), "phase %63s %lf", name, &value) == 2)
+        phases[name].push_back(value);
     }
   }
   figures.seconds = median(seconds);
@@ -109,16 +109,16 @@ void printPhases(const StartupFigures& f) {
 
 int parentMain(int argc, char** argv, Flags& flags) {
   const int count = static_cast<int>(flags.integer("count", 98, 1));
-  JpegSpec page_spec;
-  page_spec.width = static_cast<int>(flags.integer("width", 4000, 1));
-  page_spec.height = static_cast<int>(flags.integer("height", 3000, 1));
-  page_spec.quality = static_cast<int>(flags.integer("quality", 90, 1));
-  JpegSpec viewer_spec = page_spec;
-  viewer_spec.width = static_cast<int>(flags.integer("viewer-width", 6000, 1));
-  viewer_spec.height = static_cast<int>(flags.integer("viewer-height", 4000, 1));
-  JpegSpec small_spec = page_spec;
-  small_spec.width = static_cast<int>(flags.integer("small-width", 200, 1));
-  small_spec.height = static_cast<int>(flags.integer("small-height", 150, 1));
+  JpegForm page_form;
+  page_form.width = static_cast<int>(flags.integer("width", 4000, 1));
+  page_form.height = static_cast<int>(flags.integer("height", 3000, 1));
+  page_form.quality = static_cast<int>(flags.integer("quality", 90, 1));
+  JpegForm viewer_form = page_form;
+  viewer_form.width = static_cast<int>(flags.integer("viewer-width", 6000, 1));
+  viewer_form.height = static_cast<int>(flags.integer("viewer-height", 4000, 1));
+  JpegForm small_form = page_form;
+  small_form.width = static_cast<int>(flags.integer("small-width", 200, 1));
+  small_form.height = static_cast<int>(flags.integer("small-height", 150, 1));
   const int runs = static_cast<int>(flags.integer("runs", 3, 1));
   const int start_runs = static_cast<int>(flags.integer("start-runs", 6, 1));
   const int jobs = static_cast<int>(flags.integer("jobs", coreCount(), 1));
@@ -128,12 +128,14 @@ int parentMain(int argc, char** argv, Flags& flags) {
   flags.rejectUnknown();
 
   ScratchFolder scratch(parent, "rindova-page");
-  std::printf("page_bench: page display, viewer and start-up of the real window "
-              "(QT_QPA_PLATFORM=offscreen)\n");
+  std::printf(
+      "page_bench: page display, viewer and start-up of the real window "
+      "(QT_QPA_PLATFORM=offscreen)\n");
   std::printf("command: %s\n", commandLine(argc, argv).c_str());
   std::printf("%s\n", describeMachine(scratch.path()).c_str());
-  std::printf("Figures: medians of the warm runs (the first, cold run of each dropped when "
-              "there are more); wall clock.\n\n");
+  std::printf(
+      "Figures: medians of the warm runs (the first, cold run of each dropped when "
+      "there are more); wall clock.\n\n");
   std::fflush(stdout);
 
   static int qt_argc = 1;
@@ -142,15 +144,15 @@ int parentMain(int argc, char** argv, Flags& flags) {
   QApplication app(qt_argc, qt_argv);
 
   Stopwatch made;
-  const auto photos = makeJpegs(scratch.subfolder("photos"), count, page_spec, threads);
-  const auto viewer_photo = makeJpegs(scratch.subfolder("viewer"), 1, viewer_spec, threads);
-  const auto small = makeJpegs(scratch.subfolder("small"), count, small_spec, threads);
-  std::printf("pictures: %d JPEGs of %d x %d, quality %d, %.1f MiB in all; one of %d x %d "
-              "(%.1f MiB); %d of %d x %d; generated in %.1f s\n\n",
-              count, page_spec.width, page_spec.height, page_spec.quality,
-              fileBytes(photos) / 1048576.0, viewer_spec.width, viewer_spec.height,
-              fileBytes(viewer_photo) / 1048576.0, count, small_spec.width, small_spec.height,
-              made.seconds());
+  const auto photos = makeJpegs(scratch.subfolder("photos"), count, page_form, threads);
+  const auto viewer_photo = makeJpegs(scratch.subfolder("viewer"), 1, viewer_form, threads);
+  const auto small = makeJpegs(scratch.subfolder("small"), count, small_form, threads);
+  std::printf(
+      "pictures: %d JPEGs of %d x %d, quality %d, %.1f MiB in all; one of %d x %d "
+      "(%.1f MiB); %d of %d x %d; generated in %.1f s\n\n",
+      count, page_form.width, page_form.height, page_form.quality, fileBytes(photos) / 1048576.0,
+      viewer_form.width, viewer_form.height, fileBytes(viewer_photo) / 1048576.0, count,
+      small_form.width, small_form.height, made.seconds());
   std::fflush(stdout);
   bool all_met = true;
 
@@ -201,10 +203,12 @@ int parentMain(int argc, char** argv, Flags& flags) {
   if (filled != std::min(count, 98)) std::printf("  ONLY %d CELLS HOLD A PICTURE\n", filled);
   std::printf("\nwhile the page fills (Cmd_Page clicks; the worst of %zu):\n", fills.size());
   const double tick_gap = worst(tick_gaps);
-  std::printf("  longest stretch without the event loop (1 ms timer, gap between ticks)  %6.2f ms\n",
-              ms(tick_gap));
-  std::printf("  longest stretch between two yields of the fill                          %6.2f ms\n",
-              ms(worst(yield_gaps)));
+  std::printf(
+      "  longest stretch without the event loop (1 ms timer, gap between ticks)  %6.2f ms\n",
+      ms(tick_gap));
+  std::printf(
+      "  longest stretch between two yields of the fill                          %6.2f ms\n",
+      ms(worst(yield_gaps)));
   std::printf("  start-up reload: %.2f ms between ticks, %.2f ms between yields\n",
               ms(reload.longest_tick_gap), ms(reload.longest_yield_gap));
   const bool frame_met = tick_gap <= kFrameSeconds;
@@ -222,11 +226,12 @@ int parentMain(int argc, char** argv, Flags& flags) {
     shown = timeViewerWindow(window.services(), window.shared(), viewer_photo[0]);
     viewers.push_back(shown.seconds);
   }
-  std::printf("viewer on a %d x %d JPEG:\n", viewer_spec.width, viewer_spec.height);
+  std::printf("viewer on a %d x %d JPEG:\n", viewer_form.width, viewer_form.height);
   std::printf("  decodePicture(Viewer) + QPixmap::fromImage        %8.1f ms  (%d x %d)\n",
               ms(median(warmValues(decodes))), decoded.width, decoded.height);
-  std::printf("  ImageViewer::run until its window has painted once %8.1f ms  (title says %d x %d)\n\n",
-              ms(median(warmValues(viewers))), shown.width, shown.height);
+  std::printf(
+      "  ImageViewer::run until its window has painted once %8.1f ms  (title says %d x %d)\n\n",
+      ms(median(warmValues(viewers))), shown.width, shown.height);
   std::fflush(stdout);
 
   // --- The start -----------------------------------------------------------
@@ -240,13 +245,14 @@ int parentMain(int argc, char** argv, Flags& flags) {
   std::printf("start (child process, spawn until it prints \"ready\"; median of %d warm starts):\n",
               start_runs > 1 ? start_runs - 1 : 1);
   std::printf("  Rindova to page 1 painted (%d pictures of %d x %d)  %7.1f ms\n", count,
-              small_spec.width, small_spec.height, ms(started.seconds));
+              small_form.width, small_form.height, ms(started.seconds));
   std::printf("    in the child:");
   printPhases(started);
   std::printf("  bare QWidget shown and painted once        %7.1f ms\n", ms(bare.seconds));
   std::printf("    in the child:");
   printPhases(bare);
-  std::printf("  (reference) QWidget with one QLabel of Japanese text  %7.1f ms\n", ms(label.seconds));
+  std::printf("  (reference) QWidget with one QLabel of Japanese text  %7.1f ms\n",
+              ms(label.seconds));
   std::printf("    in the child:");
   printPhases(label);
   const auto phase_of = [&](const char* name) {
@@ -256,17 +262,19 @@ int parentMain(int argc, char** argv, Flags& flags) {
   // Load arms Timer1 just before the window is shown; the reload starts
   // when it fires.
   const double timer_wait = (phase_of("fill-start") - phase_of("window-shown")) / 1000;
-  std::printf("  Rindova without its idle wait for Timer1 (%.1f ms from shown to the reload)  "
-              "%7.1f ms: %.2f x bare, %.2f x with a label\n",
-              ms(timer_wait), ms(started.seconds - timer_wait),
-              (started.seconds - timer_wait) / bare.seconds,
-              (started.seconds - timer_wait) / label.seconds);
+  std::printf(
+      "  Rindova without its idle wait for Timer1 (%.1f ms from shown to the reload)  "
+      "%7.1f ms: %.2f x bare, %.2f x with a label\n",
+      ms(timer_wait), ms(started.seconds - timer_wait),
+      (started.seconds - timer_wait) / bare.seconds,
+      (started.seconds - timer_wait) / label.seconds);
   const bool start_met = started.failures == 0 && bare.failures == 0 && label.failures == 0 &&
                          started.seconds <= 2 * bare.seconds;
   all_met &= start_met;
-  std::printf("  Rindova / bare = %.2f x   target <= 2.0 x: %s%s\n\n", started.seconds / bare.seconds,
-              start_met ? "met" : "MISSED",
-              (started.failures || bare.failures || label.failures) ? "   (SOME STARTS FAILED)" : "");
+  std::printf(
+      "  Rindova / bare = %.2f x   target <= 2.0 x: %s%s\n\n", started.seconds / bare.seconds,
+      start_met ? "met" : "MISSED",
+      (started.failures || bare.failures || label.failures) ? "   (SOME STARTS FAILED)" : "");
 
   std::printf("%s\n", all_met ? "all targets met" : "SOME TARGETS MISSED");
   return 0;

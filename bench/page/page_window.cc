@@ -1,7 +1,6 @@
 #include "bench/page/page_window.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

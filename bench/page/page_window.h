@@ -21,11 +21,11 @@ namespace rindova::bench {
 void writeResultList(const std::string& app_folder, const std::vector<std::string>& paths);
 
 struct FillTiming {
-  double handler_seconds = 0;   // the event, from delivery to return
-  double fill_seconds = 0;      // from the first FillCell to the end of the last
-  double longest_yield_gap = 0; // the longest stretch between two yields of the fill
-  double longest_tick_gap = 0;  // the longest stretch between two ticks of a 1 ms timer
-  int cells_filled = 0;         // cells holding a picture afterwards
+  double handler_seconds = 0;    // the event, from delivery to return
+  double fill_seconds = 0;       // from the first FillCell to the end of the last
+  double longest_yield_gap = 0;  // the longest stretch between two yields of the fill
+  double longest_tick_gap = 0;   // the longest stretch between two ticks of a 1 ms timer
+  int cells_filled = 0;          // cells holding a picture afterwards
 };
 
 class PageWindow {

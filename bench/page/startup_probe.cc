@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 
 #include "bench/common/wall_clock.h"
@@ -70,7 +69,8 @@ int startupChild(const std::string& app_folder) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (!window.state().ReloadDone) return;
     poll.stop();
-    if (auto* qt_window = dynamic_cast<qt::QtWindow*>(&window.window()); qt_window && qt_window->widget())
+    if (auto* qt_window = dynamic_cast<qt::QtWindow*>(&window.window());
+        qt_window && qt_window->widget())
       qt_window->widget()->repaint();
     const auto painted = Clock::now();
     std::printf("ready\n");
@@ -92,7 +92,7 @@ int bareChild(bool with_label) {
   QApplication app(qt_argc, qt_argv);
   phase("application", main_start);
   PaintedOnce widget(main_start);
-  const WindowSpec design = mainWindowSpec();
+  const WindowDesign design = mainWindowDesign();
   widget.resize(design.client_width / kTwipsPerPixel, design.client_height / kTwipsPerPixel);
   if (with_label) {
     auto* label = new QLabel(QString::fromUtf8("ﾌｧｲﾙ数  1,234  検索ﾌｫﾙﾀﾞ"), &widget);

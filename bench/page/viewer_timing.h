@@ -11,7 +11,7 @@ namespace rindova::bench {
 
 struct ViewerTiming {
   double seconds = 0;
-  int width = 0;   // of the picture decoded; 0 when it could not be
+  int width = 0;  // of the picture decoded; 0 when it could not be
   int height = 0;
 };
 

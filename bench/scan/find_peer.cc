@@ -5,7 +5,8 @@
 namespace rindova::bench {
 
 std::vector<std::string> findCommand(const std::string& root) {
-  std::vector<std::string> argv = {"find", root, "-path", "*/.*", "-prune", "-o", "-type", "f", "("};
+  std::vector<std::string> argv = {"find", root,    "-path", "*/.*", "-prune",
+                                   "-o",   "-type", "f",     "("};
   const char* const kPatterns[] = {"*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.wmf"};
   bool first = true;
   for (const char* pattern : kPatterns) {

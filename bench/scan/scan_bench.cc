@@ -3,7 +3,6 @@
 // million matches cost.  See bench/README.md.
 
 #include <QApplication>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +101,8 @@ Measure timeWalk(WindowScan& window, const std::string& folder_text, int runs) {
 bool printRow(const char* name, const Measure& m, std::int64_t files, std::int64_t expected,
               const Measure* peer, double target) {
   std::printf("  %-28s %8.3f %6.2f %6.2f %10s %9s", name, m.seconds, m.user_seconds,
-              m.system_seconds, grouped(files / m.seconds).c_str(), grouped(double(m.matches)).c_str());
+              m.system_seconds, grouped(files / m.seconds).c_str(),
+              grouped(double(m.matches)).c_str());
   bool met = true;
   if (peer) {
     const double ratio = m.seconds / peer->seconds;
@@ -137,9 +137,10 @@ int memoryChild(const std::string& tree, const std::string& app_folder) {
   const std::int64_t peak = peakResidentBytes();
   std::int64_t path_bytes = 0;
   const PathList& list = window.shared().FileList;
-  for (std::size_t i = 1; i <= list.count(); ++i) path_bytes += static_cast<std::int64_t>(list.at(i).size());
-  std::printf("memory before=%" PRId64 " peak=%" PRId64 " paths=%" PRId64 " held=%zu matches=%" PRId64
-              " seconds=%.3f\n",
+  for (std::size_t i = 1; i <= list.count(); ++i)
+    path_bytes += static_cast<std::int64_t>(list.at(i).size());
+  std::printf("memory before=%" PRId64 " peak=%" PRId64 " paths=%" PRId64
+              " held=%zu matches=%" PRId64 " seconds=%.3f\n",
               before, peak, path_bytes, list.capacityBytes(), t.matches, t.seconds);
   std::printf("memory-done\n");
   std::fflush(stdout);
@@ -175,21 +176,25 @@ int main(int argc, char** argv) {
   flags.rejectUnknown();
 
   ScratchFolder scratch(parent, "rindova-scan");
-  std::printf("scan_bench: the real scan through the real window (QT_QPA_PLATFORM=offscreen) "
-              "against find(1)\n");
+  std::printf(
+      "scan_bench: the real scan through the real window (QT_QPA_PLATFORM=offscreen) "
+      "against find(1)\n");
   std::printf("command: %s\n", commandLine(argc, argv).c_str());
   std::printf("%s\n", describeMachine(scratch.path()).c_str());
-  std::printf("find command: find <tree> -path '*/.*' -prune -o -type f \\( -iname '*.bmp' -o "
-              "-iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.gif' -o -iname '*.ico' -o -iname "
-              "'*.wmf' \\) -print > /dev/null\n");
+  std::printf(
+      "find command: find <tree> -path '*/.*' -prune -o -type f \\( -iname '*.bmp' -o "
+      "-iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.gif' -o -iname '*.ico' -o -iname "
+      "'*.wmf' \\) -print > /dev/null\n");
   if (runs > 1)
-    std::printf("Each figure: the median of the warm runs (%d runs of every walk and of find, "
-                "the first, cold one dropped); wall clock.\n",
-                runs);
+    std::printf(
+        "Each figure: the median of the warm runs (%d runs of every walk and of find, "
+        "the first, cold one dropped); wall clock.\n",
+        runs);
   else
     std::printf("Each figure: a single run (cold caches possible); wall clock.\n");
-  std::printf("Files per second: the visible files of the tree over the wall time.  user, "
-              "system: processor seconds of that run (the walk's: the whole process).\n\n");
+  std::printf(
+      "Files per second: the visible files of the tree over the wall time.  user, "
+      "system: processor seconds of that run (the walk's: the whole process).\n\n");
   std::fflush(stdout);
 
   static int qt_argc = 1;
@@ -258,8 +263,9 @@ int main(int argc, char** argv) {
     const TreeCounts c = makeTree(tree, shape, threads);
     std::printf("memory: %s image files with short names in %s folders; generated in %.1f s\n",
                 grouped(double(c.files)).c_str(), grouped(double(c.folders)).c_str(), c.seconds);
-    std::printf("  the listed walk in a fresh process (window started, reload done); peak RSS "
-                "(ru_maxrss) after the scan minus RSS before it\n");
+    std::printf(
+        "  the listed walk in a fresh process (window started, reload done); peak RSS "
+        "(ru_maxrss) after the scan minus RSS before it\n");
     std::fflush(stdout);
     std::vector<std::string> lines;
     const ProcessRun run = runUntilLine(
@@ -270,8 +276,10 @@ int main(int argc, char** argv) {
     double seconds = 0;
     bool parsed = false;
     for (const auto& line : lines)
-      parsed |= std::sscanf(line.c_str(), "memory before=%lld peak=%lld paths=%lld held=%zu matches=%lld seconds=%lf",
-                            &before, &peak, &paths, &held, &matches, &seconds) == 6;
+      parsed |=
+          std::sscanf(line.c_str(),
+                      "memory before=%lld peak=%lld paths=%lld held=%zu matches=%lld seconds=%lf",
+                      &before, &peak, &paths, &held, &matches, &seconds) == 6;
     if (!parsed) {
       std::printf("  the memory child failed (status %d)\n", run.exit_status);
       all_met = false;
@@ -281,10 +289,12 @@ int main(int argc, char** argv) {
       const bool met = grown <= bound && matches == c.images;
       all_met &= met;
       std::printf("  matches %s in %.2f s; RSS before %.1f MiB, peak %.1f MiB: grown by %.1f MiB\n",
-                  grouped(double(matches)).c_str(), seconds, before / kMiB, peak / kMiB, grown / kMiB);
-      std::printf("  paths held %.1f MiB (FileList buffers %.1f MiB); bound 2 x paths + 50 MiB = "
-                  "%.1f MiB: %s (%.2f of the bound)\n",
-                  paths / kMiB, held / kMiB, bound / kMiB, met ? "met" : "MISSED", grown / bound);
+                  grouped(double(matches)).c_str(), seconds, before / kMiB, peak / kMiB,
+                  grown / kMiB);
+      std::printf(
+          "  paths held %.1f MiB (FileList buffers %.1f MiB); bound 2 x paths + 50 MiB = "
+          "%.1f MiB: %s (%.2f of the bound)\n",
+          paths / kMiB, held / kMiB, bound / kMiB, met ? "met" : "MISSED", grown / bound);
       if (matches != c.images)
         std::printf("  WRONG COUNT (expected %s)\n", grouped(double(c.images)).c_str());
     }

@@ -18,7 +18,8 @@ namespace rindova::bench {
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& path) {
-  std::fprintf(stderr, "cannot create %s %s: %s\n", what.c_str(), path.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "cannot create %s %s: %s\n", what.c_str(), path.c_str(),
+               std::strerror(errno));
   std::exit(2);
 }
 
@@ -34,7 +35,8 @@ void makeFile(const std::string& path) {
 
 // Folder names in mixed case; the number keeps them apart.
 std::string folderName(std::int64_t i) {
-  static const char* const kStems[] = {"Album", "photos", "DCIM", "Work Files", "misc", "Backup_Old"};
+  static const char* const kStems[] = {"Album",      "photos", "DCIM",
+                                       "Work Files", "misc",   "Backup_Old"};
   return std::string(kStems[i % 6]) + "_" + std::to_string(i);
 }
 
@@ -46,9 +48,9 @@ std::string nameOfForm(const char* const (&forms)[9], std::int64_t n) {
 }
 
 std::string imageName(std::int64_t n) {
-  static const char* const kForms[] = {"IMG_%lld.JPG", "Holiday %lld.jpeg", "scan%lld.Bmp",
-                                       "anim_%lld.gif",  "Icon%lld.ICO",      "Drawing%lld.wmf",
-                                       "pic%lld.jpg",    "Photo_%lld.JPEG",   "b%lld.bmp"};
+  static const char* const kForms[] = {"IMG_%lld.JPG",  "Holiday %lld.jpeg", "scan%lld.Bmp",
+                                       "anim_%lld.gif", "Icon%lld.ICO",      "Drawing%lld.wmf",
+                                       "pic%lld.jpg",   "Photo_%lld.JPEG",   "b%lld.bmp"};
   return nameOfForm(kForms, n);
 }
 
@@ -91,8 +93,9 @@ TreeCounts makeTree(const std::string& root, const TreeShape& shape, int threads
       const std::string& folder = folders[static_cast<std::size_t>(k + first)];
       for (std::int64_t f = k; f < shape.files; f += n) {
         const bool image = shape.short_image_names || f % shape.image_every == 0;
-        const std::string name =
-            shape.short_image_names ? std::to_string(f) + ".jpg" : image ? imageName(f) : otherName(f);
+        const std::string name = shape.short_image_names ? std::to_string(f) + ".jpg"
+                                 : image                 ? imageName(f)
+                                                         : otherName(f);
         makeFile(folder + "/" + name);
         ++my_files;
         if (image) ++my_images;

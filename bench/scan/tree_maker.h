@@ -30,11 +30,11 @@ struct TreeShape {
 };
 
 struct TreeCounts {
-  std::int64_t folders = 0;        // visible, the root not counted
-  std::int64_t files = 0;          // visible
-  std::int64_t images = 0;         // visible files with an image name
-  std::int64_t hidden_entries = 0; // dot-named files and folders, and the files below them
-  double seconds = 0;              // to generate
+  std::int64_t folders = 0;         // visible, the root not counted
+  std::int64_t files = 0;           // visible
+  std::int64_t images = 0;          // visible files with an image name
+  std::int64_t hidden_entries = 0;  // dot-named files and folders, and the files below them
+  double seconds = 0;               // to generate
 };
 
 // Creates the tree below root (which must exist and be empty) on `threads`

@@ -40,7 +40,8 @@ WindowScan::WindowScan(const std::string& app_folder)
 
 WindowScan::~WindowScan() = default;
 
-ScanTiming WindowScan::scan(const std::string& folder_text, const std::function<void()>& just_before) {
+ScanTiming WindowScan::scan(const std::string& folder_text,
+                            const std::function<void()>& just_before) {
   auto& window = window_.window();
   for (int k = 0; k < 5; ++k) window.checkBox("PCheck", k).setValue(1);
   window.checkBox("Chk_Size").setValue(0);

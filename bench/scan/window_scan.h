@@ -19,10 +19,10 @@ namespace rindova::bench {
 class ModalCloser;
 
 struct ScanTiming {
-  double seconds = 0;         // the Scan_Start click, from delivery to return
-  std::int64_t matches = 0;   // FileCount afterwards
-  int message_boxes = 0;      // message boxes the scan raised (closed by the benchmark)
-  double user_seconds = 0;    // processor time of the process during the click
+  double seconds = 0;        // the Scan_Start click, from delivery to return
+  std::int64_t matches = 0;  // FileCount afterwards
+  int message_boxes = 0;     // message boxes the scan raised (closed by the benchmark)
+  double user_seconds = 0;   // processor time of the process during the click
   double system_seconds = 0;
 };
 
@@ -38,8 +38,7 @@ class WindowScan {
   // text ending in "/" takes the listed walk, any other the nested one.
   // just_before runs after the pending events have been handled, right
   // before the click (for instance to read the memory in use).
-  ScanTiming scan(const std::string& folder_text,
-                  const std::function<void()>& just_before = {});
+  ScanTiming scan(const std::string& folder_text, const std::function<void()>& just_before = {});
 
   const SharedValues& shared() const { return shared_; }
 

@@ -39,9 +39,7 @@ class FaultyFileServices final : public FileServices {
   std::optional<std::int64_t> length(std::string_view path) override;
   bool copyFile(std::string_view source, std::string_view target) override;
   bool deleteFile(std::string_view path) override { return base_.deleteFile(path); }
-  bool canOpenForReading(std::string_view path) override {
-    return base_.canOpenForReading(path);
-  }
+  bool canOpenForReading(std::string_view path) override { return base_.canOpenForReading(path); }
   bool openRecordFile(int number, std::string_view path, int record_length) override {
     return base_.openRecordFile(number, path, record_length);
   }
@@ -53,8 +51,7 @@ class FaultyFileServices final : public FileServices {
     return base_.openFileLength(number);
   }
   void closeAll() override { base_.closeAll(); }
-  std::optional<std::string> readWholeFile(std::string_view path,
-                                           std::int64_t max_bytes) override {
+  std::optional<std::string> readWholeFile(std::string_view path, std::int64_t max_bytes) override {
     return base_.readWholeFile(path, max_bytes);
   }
   bool writeWholeFile(std::string_view path, std::string_view bytes) override;

@@ -129,8 +129,7 @@ void MemoryFileServices::addSpecial(std::string_view path) {
   put(key->path, std::move(node));
 }
 
-void MemoryFileServices::setListingOrder(std::string_view folder,
-                                         std::vector<std::string> names) {
+void MemoryFileServices::setListingOrder(std::string_view folder, std::vector<std::string> names) {
   const auto key = normalise(folder);
   if (key) ensureFolder(key->path).listing_order = std::move(names);
 }

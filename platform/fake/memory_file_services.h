@@ -7,11 +7,10 @@
 // Paths are absolute, '/'-separated; doubled separators and "." parts read as
 // one folder, ".." as the parent, a final '/' requires a folder.  A path with
 // a NUL byte, an empty one, or one of 4096 bytes or more (PATH_MAX) names
-// nothing.  Names are not limited to 255 bytes as on most Linux file systems.  There are no symbolic links.
-// A listing is a snapshot taken by listFirst, so removing entries while a
-// walk is inside a folder does not disturb the cursor (the entries' queries
-// fail from then on).  Open record files stay usable after their file is
-// deleted or replaced, as on POSIX.
+// nothing.  Names are not limited to 255 bytes as on most Linux file systems.  There are no
+// symbolic links. A listing is a snapshot taken by listFirst, so removing entries while a walk is
+// inside a folder does not disturb the cursor (the entries' queries fail from then on).  Open
+// record files stay usable after their file is deleted or replaced, as on POSIX.
 
 #include <cstdint>
 #include <map>
@@ -66,8 +65,7 @@ class MemoryFileServices final : public FileServices {
   std::optional<std::string> readRecord(int number, std::int64_t record) override;
   std::optional<std::int64_t> openFileLength(int number) override;
   void closeAll() override;
-  std::optional<std::string> readWholeFile(std::string_view path,
-                                           std::int64_t max_bytes) override;
+  std::optional<std::string> readWholeFile(std::string_view path, std::int64_t max_bytes) override;
   bool writeWholeFile(std::string_view path, std::string_view bytes) override;
 
  private:
@@ -79,8 +77,8 @@ class MemoryFileServices final : public FileServices {
   struct Node {
     Kind kind = Kind::kFolder;
     bool read_only = false;
-    std::shared_ptr<FileData> data;       // files
-    std::vector<std::string> children;    // folders: names in the order added
+    std::shared_ptr<FileData> data;     // files
+    std::vector<std::string> children;  // folders: names in the order added
     std::optional<std::vector<std::string>> listing_order;
   };
   struct RecordFile {

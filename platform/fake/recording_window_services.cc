@@ -16,12 +16,17 @@ class FakeWindow::FakeControl final : public CheckBox,
                                       public Timer,
                                       public Command {
  public:
-  FakeControl(FakeWindow& window, const ControlSpec& design)
-      : window_(window), spec_(design), text_(design.caption), enabled_(design.enabled),
-        visible_(design.visible), position_{design.left, design.top},
-        size_{design.width, design.height}, pointer_(design.pointer) {}
+  FakeControl(FakeWindow& window, const ControlDesign& design)
+      : window_(window),
+        design_(design),
+        text_(design.caption),
+        enabled_(design.enabled),
+        visible_(design.visible),
+        position_{design.left, design.top},
+        size_{design.width, design.height},
+        pointer_(design.pointer) {}
 
-  const ControlSpec& design() const { return spec_; }
+  const ControlDesign& design() const { return design_; }
 
   // Control
   bool enabled() const override { return enabled_; }
@@ -37,11 +42,11 @@ class FakeWindow::FakeControl final : public CheckBox,
   // CheckBox and ScrollBar
   int value() const override { return value_; }
   bool setValue(int value) override {
-    if (spec_.kind == ControlKind::HScrollBar) {
+    if (design_.kind == ControlKind::HScrollBar) {
       if (value < minimum_ || value > maximum_) return false;
       if (value == value_) return true;
       value_ = value;
-      window_.deliver({spec_.name, spec_.index, EventKind::Change});
+      window_.deliver({design_.name, design_.index, EventKind::Change});
       return true;
     }
     if (value < 0 || value > 2) return false;
@@ -68,7 +73,7 @@ class FakeWindow::FakeControl final : public CheckBox,
   void setText(std::string_view text) override { text_ = text; }
   std::string caption() const override { return text_; }
   void setCaption(std::string_view caption) override { text_ = caption; }
-  void initialize() override { window_.initialized.push_back(spec_.name); }
+  void initialize() override { window_.initialized.push_back(design_.name); }
 
   // PictureHolder
   bool loadPicture(std::string_view path) override {
@@ -80,7 +85,8 @@ class FakeWindow::FakeControl final : public CheckBox,
     if (!decoded) return false;
     picture_ = *decoded;
     picture_path_ = path;
-    if (spec_.auto_size) size_ = {decoded->width * kTwipsPerPixel, decoded->height * kTwipsPerPixel};
+    if (design_.auto_size)
+      size_ = {decoded->width * kTwipsPerPixel, decoded->height * kTwipsPerPixel};
     return true;
   }
   void clearPicture() override {
@@ -96,12 +102,12 @@ class FakeWindow::FakeControl final : public CheckBox,
     int clamped = std::clamp(value_, std::min(minimum_, maximum_), std::max(minimum_, maximum_));
     if (clamped != value_) {
       value_ = clamped;
-      window_.deliver({spec_.name, spec_.index, EventKind::Change});
+      window_.deliver({design_.name, design_.index, EventKind::Change});
     }
   }
 
   FakeWindow& window_;
-  ControlSpec spec_;
+  ControlDesign design_;
   std::string text_;
   bool enabled_;
   bool visible_;
@@ -117,12 +123,15 @@ class FakeWindow::FakeControl final : public CheckBox,
 
 // --- FakeWindow --------------------------------------------------------------
 
-FakeWindow::FakeWindow(RecordingWindowServices& services, const WindowSpec& design,
+FakeWindow::FakeWindow(RecordingWindowServices& services, const WindowDesign& design,
                        EventHandler& handler)
-    : services_(services), spec_(design), handler_(handler),
+    : services_(services),
+      design_(design),
+      handler_(handler),
       outer_twips_{design.client_width, design.client_height},
       client_pixels_{design.client_width / kTwipsPerPixel, design.client_height / kTwipsPerPixel},
-      caption_(design.caption), back_colour_(design.back_colour) {
+      caption_(design.caption),
+      back_colour_(design.back_colour) {
   for (const auto& control : design.controls)
     controls_.push_back(std::make_unique<FakeControl>(*this, control));
 }
@@ -141,7 +150,7 @@ bool FakeWindow::hasControl(std::string_view name, int index) const {
 
 Control& FakeWindow::control(std::string_view name, int index) {
   if (auto* c = find(name, index)) return *c;
-  std::fprintf(stderr, "fake window %s has no control %.*s(%d)\n", spec_.name.c_str(),
+  std::fprintf(stderr, "fake window %s has no control %.*s(%d)\n", design_.name.c_str(),
                static_cast<int>(name.size()), name.data(), index);
   std::abort();
 }
@@ -150,7 +159,7 @@ bool FakeWindow::createElement(std::string_view name, int index) {
   if (find(name, index)) return false;
   FakeControl* first = find(name, 1);
   if (!first) return false;
-  ControlSpec copy = first->design();
+  ControlDesign copy = first->design();
   copy.index = index;
   auto element = std::make_unique<FakeControl>(*this, copy);
   element->setVisible(false);
@@ -185,7 +194,7 @@ Rect FakeWindow::outerRectPixels() const {
 
 void FakeWindow::showModal() {
   shown_ = true;
-  services_.modal_shown.push_back(spec_.name);
+  services_.modal_shown.push_back(design_.name);
   if (services_.on_modal) services_.on_modal(*this);
   if (loaded_) unload();
 }
@@ -204,7 +213,7 @@ void FakeWindow::deliver(const Event& event) {
 RecordingWindowServices::RecordingWindowServices() = default;
 RecordingWindowServices::~RecordingWindowServices() = default;
 
-std::unique_ptr<Window> RecordingWindowServices::createWindow(const WindowSpec& design,
+std::unique_ptr<Window> RecordingWindowServices::createWindow(const WindowDesign& design,
                                                               EventHandler& handler) {
   return std::make_unique<FakeWindow>(*this, design, handler);
 }

@@ -30,7 +30,7 @@ class RecordingWindowServices : public WindowServices {
   ~RecordingWindowServices() override;
 
   // --- WindowServices -----------------------------------------------------
-  std::unique_ptr<Window> createWindow(const WindowSpec& design, EventHandler& handler) override;
+  std::unique_ptr<Window> createWindow(const WindowDesign& design, EventHandler& handler) override;
   void yield() override;
   Size screenTwips() const override { return screen_; }
   int twipsPerPixelX() const override { return kTwipsPerPixel; }
@@ -88,7 +88,7 @@ class RecordingWindowServices : public WindowServices {
   std::vector<Pointer> app_pointers;
   std::vector<std::string> pictures_loaded;  // every path given to loadPicture
   std::vector<std::vector<std::string>> prefetches;
-  std::vector<std::string> modal_shown;      // window names
+  std::vector<std::string> modal_shown;  // window names
 
  private:
   friend class FakeWindow;
@@ -101,7 +101,7 @@ class RecordingWindowServices : public WindowServices {
 // the Window interface and its state through the accessors below.
 class FakeWindow : public Window {
  public:
-  FakeWindow(RecordingWindowServices& services, const WindowSpec& design, EventHandler& handler);
+  FakeWindow(RecordingWindowServices& services, const WindowDesign& design, EventHandler& handler);
   ~FakeWindow() override;
 
   Control& control(std::string_view name, int index = -1) override;
@@ -125,7 +125,7 @@ class FakeWindow : public Window {
   bool shown() const { return shown_; }
   bool loaded() const { return loaded_; }
   std::optional<Colour> backColour() const { return back_colour_; }
-  const WindowSpec& design() const { return spec_; }
+  const WindowDesign& design() const { return design_; }
   // Every Command's initialize() calls, by control name.
   std::vector<std::string> initialized;
   // Delivers an event as the window system would.
@@ -136,7 +136,7 @@ class FakeWindow : public Window {
   FakeControl* find(std::string_view name, int index) const;
 
   RecordingWindowServices& services_;
-  WindowSpec spec_;
+  WindowDesign design_;
   EventHandler& handler_;
   std::vector<std::unique_ptr<FakeControl>> controls_;
   Point position_;

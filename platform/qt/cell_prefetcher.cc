@@ -1,7 +1,6 @@
 #include "platform/qt/cell_prefetcher.h"
 
 #include <QThread>
-
 #include <algorithm>
 #include <utility>
 
@@ -109,9 +108,8 @@ CellPrefetcher::Ticket CellPrefetcher::claim(const std::string& path) {
 
 bool CellPrefetcher::finished(const Ticket& ticket, std::chrono::microseconds most) {
   std::unique_lock lock(mutex_);
-  return finished_.wait_for(lock, most, [&] {
-    return ticket->state == State::Done || ticket->state == State::Dropped;
-  });
+  return finished_.wait_for(
+      lock, most, [&] { return ticket->state == State::Done || ticket->state == State::Dropped; });
 }
 
 QImage CellPrefetcher::result(const Ticket& ticket) {

@@ -15,7 +15,6 @@
 
 #include <QImage>
 #include <QThreadPool>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>

@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <cmath>
 
 #include "controls/property_store.h"
@@ -21,10 +20,14 @@ const QColor kDisabledEmboss(255, 255, 255);
 
 std::optional<MouseButton> buttonOf(Qt::MouseButton button) {
   switch (button) {
-    case Qt::LeftButton: return MouseButton::Left;
-    case Qt::RightButton: return MouseButton::Right;
-    case Qt::MiddleButton: return MouseButton::Middle;
-    default: return std::nullopt;
+    case Qt::LeftButton:
+      return MouseButton::Left;
+    case Qt::RightButton:
+      return MouseButton::Right;
+    case Qt::MiddleButton:
+      return MouseButton::Middle;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -32,7 +35,7 @@ int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kT
 
 }  // namespace
 
-FontDescription fontSpecOf(const QFont& font) {
+FontDescription fontDescriptionOf(const QFont& font) {
   FontDescription design;
   design.family = font.family().toStdString();
   design.points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
@@ -58,7 +61,7 @@ CommandWidget::CommandWidget(QWidget* parent, const rindova::StoredProperties& s
                              const QFont& ambientFont)
     : QWidget(parent),
       ambient_font_(ambientFont),
-      ambient_spec_(fontSpecOf(ambientFont)),
+      ambient_description_(fontDescriptionOf(ambientFont)),
       button_(*this),
       surface_({width(), height()}) {
   setFont(ambientFont);
@@ -68,7 +71,7 @@ CommandWidget::CommandWidget(QWidget* parent, const rindova::StoredProperties& s
   setFocusPolicy(Qt::TabFocus);
   poll_.setInterval(kPollIntervalMs);
   connect(&poll_, &QTimer::timeout, this, &CommandWidget::hoverTick);
-  button_.readProperties(PropertyStore(stored), ambient_spec_);
+  button_.readProperties(PropertyStore(stored), ambient_description_);
 }
 
 CommandWidget::~CommandWidget() = default;
@@ -88,7 +91,7 @@ void CommandWidget::initialize() {
 
 rindova::StoredProperties CommandWidget::storedProperties() {
   PropertyStore store;
-  button_.writeProperties(store, ambient_spec_);
+  button_.writeProperties(store, ambient_description_);
   return store.values();
 }
 
@@ -152,7 +155,7 @@ void CommandWidget::paintEvent(QPaintEvent*) {
 }
 
 QFont CommandWidget::captionFont() const {
-  return button_.font() == ambient_spec_ ? ambient_font_ : qFontOf(button_.font());
+  return button_.font() == ambient_description_ ? ambient_font_ : qFontOf(button_.font());
 }
 
 void CommandWidget::resizeEvent(QResizeEvent*) {

@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-
 #include <string>
 #include <string_view>
 
@@ -32,8 +31,7 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
   // `stored` are the button's design-time properties (read as the button
   // loads; absent ones take their defaults); `ambientFont` is the font of the
   // form that holds it, the caption's font unless a font is stored.
-  CommandWidget(QWidget* parent, const rindova::StoredProperties& stored,
-                const QFont& ambientFont);
+  CommandWidget(QWidget* parent, const rindova::StoredProperties& stored, const QFont& ambientFont);
   ~CommandWidget() override;
 
   std::string caption() const;
@@ -81,7 +79,7 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
   QFont captionFont() const;
 
   QFont ambient_font_;
-  FontDescription ambient_spec_;
+  FontDescription ambient_description_;
   SkinnedButton button_;
   QImageSurface surface_;
   QTimer poll_;
@@ -97,7 +95,7 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
 };
 
 // The stored text of a Qt font and back (charset: the windows' Japanese set).
-FontDescription fontSpecOf(const QFont& font);
+FontDescription fontDescriptionOf(const QFont& font);
 QFont qFontOf(const FontDescription& design);
 
 }  // namespace rindova::qt

@@ -1,15 +1,13 @@
 #include "platform/qt/dib_header.h"
 
-#include "platform/qt/little_endian.h"
-
 #include <QtEndian>
-
 #include <algorithm>
+
+#include "platform/qt/little_endian.h"
 
 namespace rindova::qt {
 
 namespace {
-
 
 bool validDepth(int bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -33,9 +31,7 @@ std::int64_t DibHeader::maskBytes() const {
   return 0;
 }
 
-std::int64_t DibHeader::rowBytes() const {
-  return (width * bit_count + 31) / 32 * 4;
-}
+std::int64_t DibHeader::rowBytes() const { return (width * bit_count + 31) / 32 * 4; }
 
 std::optional<DibHeader> parseDibHeader(QByteArrayView bytes) {
   if (bytes.size() < 4) return std::nullopt;

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-
 #include <cstdint>
 #include <optional>
 
@@ -26,7 +25,7 @@ struct DibHeader {
   std::int64_t width = 0;         // > 0
   std::int64_t height = 0;        // > 0; top_down tells the row order
   bool top_down = false;
-  int bit_count = 0;              // 1, 4, 8, 16, 24 or 32
+  int bit_count = 0;  // 1, 4, 8, 16, 24 or 32
   std::uint32_t compression = kDibRgb;
   std::uint32_t colours_used = 0;
 
@@ -43,9 +42,13 @@ struct DibHeader {
   std::int64_t rowBytes() const;
   // Bytes of the uncompressed pixel data the header declares (a double:
   // sides up to 2^31 overflow 64 bits).
-  double pixelBytes() const { return static_cast<double>(rowBytes()) * static_cast<double>(height); }
+  double pixelBytes() const {
+    return static_cast<double>(rowBytes()) * static_cast<double>(height);
+  }
   // Bytes of the decoded picture at 4 bytes a pixel.
-  double decodedBytes() const { return static_cast<double>(width) * static_cast<double>(height) * 4; }
+  double decodedBytes() const {
+    return static_cast<double>(width) * static_cast<double>(height) * 4;
+  }
   double pixels() const { return static_cast<double>(width) * static_cast<double>(height); }
 };
 

@@ -5,7 +5,6 @@
 
 #include <QByteArrayView>
 #include <QtEndian>
-
 #include <cstdint>
 
 namespace rindova::qt {

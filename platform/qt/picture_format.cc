@@ -1,7 +1,6 @@
 #include "platform/qt/picture_format.h"
 
 #include <QtEndian>
-
 #include <cstdint>
 
 namespace rindova::qt {

@@ -1,15 +1,14 @@
 #include "platform/qt/picture_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
 #include <QSize>
 #include <QtEndian>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -100,8 +99,8 @@ bool bmpInProportion(QByteArrayView head, std::int64_t file_size) {
   const auto header = parseDibHeader(head.sliced(kFileHeader));
   if (!header) return true;
   const std::int64_t palette_entry = header->core() ? 3 : 4;
-  const std::int64_t least_offset =
-      kFileHeader + header->header_size + header->maskBytes() + header->colourCount() * palette_entry;
+  const std::int64_t least_offset = kFileHeader + header->header_size + header->maskBytes() +
+                                    header->colourCount() * palette_entry;
   std::int64_t offset = qFromLittleEndian<std::uint32_t>(head.data() + 10);
   if (offset < kFileHeader + header->header_size || offset > file_size) offset = least_offset;
   return dibDataInProportion(*header, file_size - offset);
@@ -124,9 +123,8 @@ void chooseIconEntry(QImageReader& reader, PictureUse use) {
     if (!size.isValid()) continue;
     const qint64 area = qint64{size.width()} * size.height();
     const qint64 best_area = qint64{best_size.width()} * best_size.height();
-    const bool better =
-        best < 0 || nearness(size, use) < nearness(best_size, use) ||
-        (nearness(size, use) == nearness(best_size, use) && area > best_area);
+    const bool better = best < 0 || nearness(size, use) < nearness(best_size, use) ||
+                        (nearness(size, use) == nearness(best_size, use) && area > best_area);
     if (better) {
       best = i;
       best_size = size;

@@ -34,7 +34,6 @@
 // Thread-safe: may run on any thread.
 
 #include <QImage>
-
 #include <cstdint>
 #include <string>
 

@@ -1,7 +1,6 @@
 #include "platform/qt/qimage_surface.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 #include "controls/raster_shapes.h"
@@ -13,9 +12,7 @@ QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 }  // namespace
 
-QRgb toQRgb(Colour colour) {
-  return qRgb(redOf(colour), greenOf(colour), blueOf(colour));
-}
+QRgb toQRgb(Colour colour) { return qRgb(redOf(colour), greenOf(colour), blueOf(colour)); }
 
 Colour fromQRgb(QRgb rgb) { return rindova::rgb(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
 

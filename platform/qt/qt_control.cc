@@ -4,9 +4,9 @@
 
 namespace rindova::qt {
 
-QtControl::QtControl(ControlHost& host, const ControlSpec& design, bool pixelUnits)
+QtControl::QtControl(ControlHost& host, const ControlDesign& design, bool pixelUnits)
     : host_(host),
-      spec_(design),
+      design_(design),
       pixelUnits_(pixelUnits),
       enabled_(design.enabled),
       visible_(design.visible),
@@ -68,8 +68,8 @@ void QtControl::setPointer(Pointer pointer) {
 
 void QtControl::deliver(EventKind kind, MouseButton button) {
   // The handler may destroy this control: the event must not refer to it.
-  const std::string name = spec_.name;
-  host_.deliver(Event{name, spec_.index, kind, button});
+  const std::string name = design_.name;
+  host_.deliver(Event{name, design_.index, kind, button});
 }
 
 }  // namespace rindova::qt

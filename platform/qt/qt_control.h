@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <string>
 
@@ -46,7 +45,7 @@ class QtControl : public virtual Control {
  public:
   // `pixelUnits`: the container is a picture box, whose children are placed
   // in pixels; otherwise places are twips.
-  QtControl(ControlHost& host, const ControlSpec& design, bool pixelUnits);
+  QtControl(ControlHost& host, const ControlDesign& design, bool pixelUnits);
   ~QtControl() override;
 
   QtControl(const QtControl&) = delete;
@@ -62,9 +61,9 @@ class QtControl : public virtual Control {
   void setPointer(Pointer pointer) override;
   Pointer pointer() const override { return pointer_; }
 
-  const ControlSpec& design() const { return spec_; }
-  const std::string& name() const { return spec_.name; }
-  int index() const { return spec_.index; }
+  const ControlDesign& design() const { return design_; }
+  const std::string& name() const { return design_.name; }
+  int index() const { return design_.index; }
   bool pixelUnits() const { return pixelUnits_; }
 
   // The widget showing the control (null for a timer, a line, or once the
@@ -89,7 +88,7 @@ class QtControl : public virtual Control {
   int toUnits(int pixels) const;
 
   ControlHost& host_;
-  const ControlSpec spec_;
+  const ControlDesign design_;
   const bool pixelUnits_;
   bool enabled_;
   bool visible_;

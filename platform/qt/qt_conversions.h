@@ -7,7 +7,6 @@
 #include <QCursor>
 #include <QRect>
 #include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -36,16 +35,18 @@ inline QString toQString(std::string_view text) {
 }
 inline std::string toStdString(const QString& text) { return text.toStdString(); }
 
-inline Rect toRect(const QRect& r) {
-  return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
-}
+inline Rect toRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
 
 inline MouseButton toMouseButton(Qt::MouseButton button) {
   switch (button) {
-    case Qt::LeftButton: return MouseButton::Left;
-    case Qt::RightButton: return MouseButton::Right;
-    case Qt::MiddleButton: return MouseButton::Middle;
-    default: return MouseButton::None;
+    case Qt::LeftButton:
+      return MouseButton::Left;
+    case Qt::RightButton:
+      return MouseButton::Right;
+    case Qt::MiddleButton:
+      return MouseButton::Middle;
+    default:
+      return MouseButton::None;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPalette>
 #include <QSignalBlocker>
-
 #include <algorithm>
 #include <limits>
 
@@ -18,17 +17,23 @@ bool fits16(int v) {
 
 Qt::CheckState toCheckState(int value) {
   switch (value) {
-    case 1: return Qt::Checked;
-    case 2: return Qt::PartiallyChecked;
-    default: return Qt::Unchecked;
+    case 1:
+      return Qt::Checked;
+    case 2:
+      return Qt::PartiallyChecked;
+    default:
+      return Qt::Unchecked;
   }
 }
 
 int toValue(Qt::CheckState state) {
   switch (state) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -36,7 +41,7 @@ int toValue(Qt::CheckState state) {
 
 // ---------------------------------------------------------------------------
 
-QtCheckBox::QtCheckBox(ControlHost& host, const ControlSpec& design, bool pixelUnits,
+QtCheckBox::QtCheckBox(ControlHost& host, const ControlDesign& design, bool pixelUnits,
                        QWidget* parent)
     : QtControl(host, design, pixelUnits) {
   auto* box = new ValueCheckBox(toQString(design.caption), parent);
@@ -77,7 +82,7 @@ void QtCheckBox::show() {
 
 // ---------------------------------------------------------------------------
 
-QtScrollBar::QtScrollBar(ControlHost& host, const ControlSpec& design, bool pixelUnits,
+QtScrollBar::QtScrollBar(ControlHost& host, const ControlDesign& design, bool pixelUnits,
                          QWidget* parent)
     : QtControl(host, design, pixelUnits) {
   auto* bar = new QScrollBar(Qt::Horizontal, parent);
@@ -90,8 +95,7 @@ QtScrollBar::QtScrollBar(ControlHost& host, const ControlSpec& design, bool pixe
     value_ = value;
     deliver(bar_->isSliderDown() ? EventKind::Scroll : EventKind::Change);
   });
-  QObject::connect(bar, &QScrollBar::sliderPressed, &connections_,
-                   [this] { dragStart_ = value_; });
+  QObject::connect(bar, &QScrollBar::sliderPressed, &connections_, [this] { dragStart_ = value_; });
   QObject::connect(bar, &QScrollBar::sliderReleased, &connections_, [this] {
     if (value_ != dragStart_) deliver(EventKind::Change);
   });
@@ -145,7 +149,7 @@ bool QtScrollBar::setValue(int value) {
 
 // ---------------------------------------------------------------------------
 
-QtCommand::QtCommand(ControlHost& host, const ControlSpec& design, bool pixelUnits,
+QtCommand::QtCommand(ControlHost& host, const ControlDesign& design, bool pixelUnits,
                      QWidget* parent, const QFont& windowFont)
     : QtControl(host, design, pixelUnits) {
   auto* button = new CommandWidget(parent, design.stored, windowFont);
@@ -184,7 +188,7 @@ void QtCommand::initialize() {
 
 // ---------------------------------------------------------------------------
 
-QtFrame::QtFrame(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent,
+QtFrame::QtFrame(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent,
                  QColor ambientBackground)
     : QtControl(host, design, pixelUnits) {
   attach(new FramePanelWidget(parent, design.stored, ambientBackground));
@@ -192,11 +196,10 @@ QtFrame::QtFrame(ControlHost& host, const ControlSpec& design, bool pixelUnits, 
 
 // ---------------------------------------------------------------------------
 
-QtTimer::QtTimer(ControlHost& host, const ControlSpec& design)
+QtTimer::QtTimer(ControlHost& host, const ControlDesign& design)
     : QtControl(host, design, false), timer_(new QTimer) {
   timer_->setInterval(design.interval_ms);
-  QObject::connect(timer_, &QTimer::timeout, &connections_,
-                   [this] { deliver(EventKind::Timer); });
+  QObject::connect(timer_, &QTimer::timeout, &connections_, [this] { deliver(EventKind::Timer); });
   applyEnabled();
 }
 
@@ -206,7 +209,7 @@ QtTimer::~QtTimer() {
 }
 
 void QtTimer::applyEnabled() {
-  if (enabled_ && spec_.interval_ms > 0 && !unloaded_)
+  if (enabled_ && design_.interval_ms > 0 && !unloaded_)
     timer_->start();
   else
     timer_->stop();

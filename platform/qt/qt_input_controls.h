@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QScrollBar>
 #include <QTimer>
-
 #include <string>
 #include <string_view>
 
@@ -21,7 +20,7 @@ namespace rindova::qt {
 // by the user, not after setValue.
 class QtCheckBox : public QtControl, public CheckBox {
  public:
-  QtCheckBox(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent);
+  QtCheckBox(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent);
 
   int value() const override { return value_; }
   bool setValue(int value) override;
@@ -39,7 +38,7 @@ class QtCheckBox : public QtControl, public CheckBox {
 // thumb); Scroll follows every move of the thumb while it is dragged.
 class QtScrollBar : public QtControl, public ScrollBar {
  public:
-  QtScrollBar(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent);
+  QtScrollBar(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent);
 
   int minimum() const override { return minimum_; }
   int maximum() const override { return maximum_; }
@@ -63,7 +62,7 @@ class QtScrollBar : public QtControl, public ScrollBar {
 
 class QtCommand : public QtControl, public Command {
  public:
-  QtCommand(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent,
+  QtCommand(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent,
             const QFont& windowFont);
 
   // The button's Enabled property: every read goes to the button (reading it
@@ -86,14 +85,14 @@ class QtCommand : public QtControl, public Command {
 // The framed panel: a container only.
 class QtFrame : public QtControl {
  public:
-  QtFrame(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent,
+  QtFrame(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent,
           QColor ambientBackground);
 };
 
 // A timer: Timer on every tick while enabled with an interval above 0.
 class QtTimer : public QtControl, public Timer {
  public:
-  QtTimer(ControlHost& host, const ControlSpec& design);
+  QtTimer(ControlHost& host, const ControlDesign& design);
   ~QtTimer() override;
 
   void unloading() override;
@@ -110,7 +109,7 @@ class QtTimer : public QtControl, public Timer {
 // A line: only its properties; nothing is drawn.
 class QtLine : public QtControl {
  public:
-  QtLine(ControlHost& host, const ControlSpec& design, bool pixelUnits)
+  QtLine(ControlHost& host, const ControlDesign& design, bool pixelUnits)
       : QtControl(host, design, pixelUnits) {}
 };
 

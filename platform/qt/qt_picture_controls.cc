@@ -12,7 +12,7 @@ std::optional<Size> sizeOf(const QImage& picture) {
 
 }  // namespace
 
-QtPictureBox::QtPictureBox(ControlHost& host, const ControlSpec& design, bool pixelUnits,
+QtPictureBox::QtPictureBox(ControlHost& host, const ControlDesign& design, bool pixelUnits,
                            QWidget* parent, QColor ambientBackground)
     : QtControl(host, design, pixelUnits) {
   auto* box = new PictureBoxWidget(parent, ambientBackground);
@@ -29,7 +29,7 @@ bool QtPictureBox::loadPicture(std::string_view path) {
   if (picture.isNull()) return false;
   picture_ = std::move(picture);
   if (box_) box_->setPicture(picture_);
-  if (spec_.auto_size) {
+  if (design_.auto_size) {
     size_ = {toUnits(picture_.width()), toUnits(picture_.height())};
     applyGeometry();
   }
@@ -46,7 +46,7 @@ std::optional<Size> QtPictureBox::pictureSize() const { return sizeOf(picture_);
 
 // ---------------------------------------------------------------------------
 
-QtImageCell::QtImageCell(ControlHost& host, const ControlSpec& design, bool pixelUnits,
+QtImageCell::QtImageCell(ControlHost& host, const ControlDesign& design, bool pixelUnits,
                          QWidget* parent)
     : QtControl(host, design, pixelUnits) {
   auto* cell = new ImageCellWidget(parent, design.stretch);

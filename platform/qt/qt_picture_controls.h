@@ -14,7 +14,7 @@ namespace rindova::qt {
 // size.  MouseMove and MouseDown (with the button).
 class QtPictureBox : public QtControl, public PictureHolder {
  public:
-  QtPictureBox(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent,
+  QtPictureBox(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent,
                QColor ambientBackground);
 
   bool loadPicture(std::string_view path) override;
@@ -31,7 +31,7 @@ class QtPictureBox : public QtControl, public PictureHolder {
 // MouseMove, MouseDown (with the button) and DblClick, with the cell's index.
 class QtImageCell : public QtControl, public PictureHolder {
  public:
-  QtImageCell(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent);
+  QtImageCell(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent);
   ~QtImageCell() override;
 
   bool loadPicture(std::string_view path) override;

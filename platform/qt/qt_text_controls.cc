@@ -21,7 +21,7 @@ void paintBackground(QWidget* widget, QPalette::ColorRole role,
 
 // ---------------------------------------------------------------------------
 
-QtTextBox::QtTextBox(ControlHost& host, const ControlSpec& design, bool pixelUnits,
+QtTextBox::QtTextBox(ControlHost& host, const ControlDesign& design, bool pixelUnits,
                      QWidget* parent)
     : QtControl(host, design, pixelUnits), text_(design.caption) {
   QWidget* widget = nullptr;
@@ -78,7 +78,7 @@ void QtTextBox::flushWidget() {
 
 // ---------------------------------------------------------------------------
 
-QtLabel::QtLabel(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent,
+QtLabel::QtLabel(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent,
                  const QFont& windowFont)
     : QtControl(host, design, pixelUnits), caption_(design.caption), font_(windowFont) {
   auto* label = new ClickLabel(parent);
@@ -120,7 +120,7 @@ void QtLabel::fit() const {
   const int height = toUnits(metrics.height());
   auto& self = const_cast<QtLabel&>(*this);
   self.size_ = {width, height};
-  if (spec_.right_aligned) self.position_.x = right_ - width;
+  if (design_.right_aligned) self.position_.x = right_ - width;
 }
 
 Point QtLabel::position() const {
@@ -144,7 +144,7 @@ void QtLabel::move(Point position) {
 void QtLabel::setCaption(std::string_view caption) {
   if (caption == caption_) return;
   caption_.assign(caption);
-  if (spec_.auto_size) stale_ = true;
+  if (design_.auto_size) stale_ = true;
   host_.markDirty(*this);
 }
 

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
 #include <string>
 #include <string_view>
 
@@ -22,7 +21,7 @@ namespace rindova::qt {
 // wrapping long lines anywhere.  Text typed by the user is kept at once.
 class QtTextBox : public QtControl, public TextBox {
  public:
-  QtTextBox(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent);
+  QtTextBox(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent);
 
   std::string text() const override { return text_; }
   void setText(std::string_view text) override;
@@ -40,7 +39,7 @@ class QtTextBox : public QtControl, public TextBox {
 // grows to the left).  Transparent labels let the container show through.
 class QtLabel : public QtControl, public Label {
  public:
-  QtLabel(ControlHost& host, const ControlSpec& design, bool pixelUnits, QWidget* parent,
+  QtLabel(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent,
           const QFont& windowFont);
 
   std::string caption() const override { return caption_; }

@@ -2,7 +2,6 @@
 
 #include <QPalette>
 #include <QWindow>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,7 +18,7 @@ constexpr int kFrameMilliseconds = 16;
 // Control arrays are indexed 0 to 32767.
 constexpr int kMaxElementIndex = 32767;
 
-Qt::WindowFlags flagsFor(const WindowSpec& design) {
+Qt::WindowFlags flagsFor(const WindowDesign& design) {
   Qt::WindowFlags flags = design.show_in_taskbar ? Qt::Window : Qt::Dialog;
   flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowCloseButtonHint;
@@ -35,10 +34,10 @@ int divRound(int value, int by) {
 
 }  // namespace
 
-QtWindow::QtWindow(QtWindowServices& services, const WindowSpec& design, EventHandler& handler,
+QtWindow::QtWindow(QtWindowServices& services, const WindowDesign& design, EventHandler& handler,
                    const QFont& font)
     : services_(services),
-      spec_(design),
+      design_(design),
       handler_(handler),
       font_(font),
       caption_(design.caption),
@@ -66,14 +65,15 @@ QtWindow::QtWindow(QtWindowServices& services, const WindowSpec& design, EventHa
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(kFrameMilliseconds);
   QObject::connect(&flushTimer_, &QTimer::timeout, &connections_, [this] { flush(); });
-  QObject::connect(surface, &WindowSurface::closeRequested, &connections_,
-                   [this] { deliver(Event{"", -1, EventKind::Close}); });
+  QObject::connect(surface, &WindowSurface::closeRequested, &connections_, [this] {
+    deliver(Event{"", -1, EventKind::Close});
+  });
   QObject::connect(surface, &WindowSurface::surfaceClicked, &connections_,
                    [this](MouseButton button) {
                      deliver(Event{"", -1, EventKind::Click, button});
                    });
 
-  for (const ControlSpec& c : design.controls) add(makeControl(c));
+  for (const ControlDesign& c : design.controls) add(makeControl(c));
 }
 
 QtWindow::~QtWindow() {
@@ -97,7 +97,7 @@ QColor QtWindow::background() const {
   return QPalette().color(QPalette::Window);
 }
 
-std::unique_ptr<QtControl> QtWindow::makeControl(const ControlSpec& c) {
+std::unique_ptr<QtControl> QtWindow::makeControl(const ControlDesign& c) {
   QWidget* parent = surface_.data();
   bool pixelUnits = false;
   if (!c.container.empty()) {
@@ -119,9 +119,8 @@ std::unique_ptr<QtControl> QtWindow::makeControl(const ControlSpec& c) {
     case ControlKind::Label:
       return std::make_unique<QtLabel>(host, c, pixelUnits, parent, font_);
     case ControlKind::PictureBox:
-      return std::make_unique<QtPictureBox>(host, c, pixelUnits, parent,
-                                            c.back_colour ? toQColor(*c.back_colour)
-                                                          : background());
+      return std::make_unique<QtPictureBox>(
+          host, c, pixelUnits, parent, c.back_colour ? toQColor(*c.back_colour) : background());
     case ControlKind::Image:
       return std::make_unique<QtImageCell>(host, c, pixelUnits, parent);
     case ControlKind::HScrollBar:
@@ -131,7 +130,7 @@ std::unique_ptr<QtControl> QtWindow::makeControl(const ControlSpec& c) {
     case ControlKind::Line:
       break;
   }
-  ControlSpec hidden = c;
+  ControlDesign hidden = c;
   hidden.visible = false;
   return std::make_unique<QtLine>(host, hidden, pixelUnits);
 }
@@ -162,7 +161,7 @@ QtControl* QtWindow::find(std::string_view name, int index) const {
 
 Control& QtWindow::control(std::string_view name, int index) {
   if (QtControl* c = find(name, index)) return *c;
-  std::fprintf(stderr, "rindova: window %s has no control %.*s(%d)\n", spec_.name.c_str(),
+  std::fprintf(stderr, "rindova: window %s has no control %.*s(%d)\n", design_.name.c_str(),
                static_cast<int>(name.size()), name.data(), index);
   std::abort();
 }
@@ -171,7 +170,7 @@ bool QtWindow::createElement(std::string_view name, int index) {
   if (index < 0 || index > kMaxElementIndex || find(name, index)) return false;
   QtControl* first = find(name, 1);
   if (!first) return false;
-  ControlSpec copy = first->design();
+  ControlDesign copy = first->design();
   copy.index = index;
   const Point place = first->position();
   const Size size = first->size();
@@ -275,7 +274,7 @@ void QtWindow::setOuterSizePixels(Size size) {
   client_ = {std::max(1, size.width - m.left() - m.right()),
              std::max(1, size.height - m.top() - m.bottom())};
   if (!surface_) return;
-  if (spec_.fixed_border)
+  if (design_.fixed_border)
     surface_->setFixedSize(client_.width, client_.height);
   else
     surface_->resize(client_.width, client_.height);

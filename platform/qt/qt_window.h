@@ -14,7 +14,6 @@
 #include <QMargins>
 #include <QPointer>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +32,7 @@ class QtWindowServices;
 
 class QtWindow : public Window, private ControlHost {
  public:
-  QtWindow(QtWindowServices& services, const WindowSpec& design, EventHandler& handler,
+  QtWindow(QtWindowServices& services, const WindowDesign& design, EventHandler& handler,
            const QFont& font);
   ~QtWindow() override;
 
@@ -86,7 +85,7 @@ class QtWindow : public Window, private ControlHost {
   QImage viewerPicture(const std::string& path) override;
 
   QtControl* find(std::string_view name, int index) const;
-  std::unique_ptr<QtControl> makeControl(const ControlSpec& design);
+  std::unique_ptr<QtControl> makeControl(const ControlDesign& design);
   void add(std::unique_ptr<QtControl> control);
   QColor background() const;
   // The window manager's frame around the client area: this window's own
@@ -94,7 +93,7 @@ class QtWindow : public Window, private ControlHost {
   QMargins frameMargins() const;
 
   QtWindowServices& services_;
-  const WindowSpec spec_;
+  const WindowDesign design_;
   EventHandler& handler_;
   QFont font_;
   QPointer<WindowSurface> surface_;
@@ -104,8 +103,8 @@ class QtWindow : public Window, private ControlHost {
   QTimer flushTimer_;
   std::string caption_;
   std::optional<Colour> backColour_;
-  Size client_;    // pixels
-  Point position_;  // pixels, the outer top-left
+  Size client_;                   // pixels
+  Point position_;                // pixels, the outer top-left
   std::optional<Point> movedTo_;  // twips, as last given to moveTwips
   QEventLoop* modalLoop_ = nullptr;
   bool unloaded_ = false;

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +51,7 @@ QtWindowServices::~QtWindowServices() {
   if (busy_) QApplication::restoreOverrideCursor();
 }
 
-std::unique_ptr<Window> QtWindowServices::createWindow(const WindowSpec& design,
+std::unique_ptr<Window> QtWindowServices::createWindow(const WindowDesign& design,
                                                        EventHandler& handler) {
   return std::make_unique<QtWindow>(*this, design, handler,
                                     fonts_.fontFor(design.font_family, design.font_points));
@@ -178,7 +177,6 @@ void QtWindowServices::endProgram() {
   std::fflush(nullptr);
   std::_Exit(0);
 }
-
 
 QImage QtWindowServices::viewerPicture(const std::string& path) {
   return decodePicture(path, PictureUse::Viewer);

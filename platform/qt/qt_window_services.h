@@ -14,7 +14,6 @@
 
 #include <QImage>
 #include <QMargins>
-
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -27,13 +26,12 @@
 
 namespace rindova::qt {
 
-
 class QtWindowServices : public WindowServices {
  public:
   QtWindowServices();
   ~QtWindowServices() override;
 
-  std::unique_ptr<Window> createWindow(const WindowSpec& design, EventHandler& handler) override;
+  std::unique_ptr<Window> createWindow(const WindowDesign& design, EventHandler& handler) override;
   void yield() override;
   Size screenTwips() const override;
   int twipsPerPixelX() const override;

@@ -1,7 +1,6 @@
 #include "platform/qt/resources_init.h"
 
 #include <QtGlobal>
-
 #include <mutex>
 
 // Q_INIT_RESOURCE must be used outside any namespace.

@@ -1,7 +1,6 @@
 #include "platform/qt/state_pictures.h"
 
 #include <QString>
-
 #include <array>
 #include <memory>
 

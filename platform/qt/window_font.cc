@@ -1,7 +1,6 @@
 #include "platform/qt/window_font.h"
 
 #include <QFontDatabase>
-
 #include <cmath>
 
 #include "platform/qt/qt_conversions.h"

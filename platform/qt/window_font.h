@@ -7,7 +7,6 @@
 
 #include <QFont>
 #include <QStringList>
-
 #include <set>
 #include <string_view>
 

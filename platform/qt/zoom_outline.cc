@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
-
 #include <chrono>
 #include <thread>
 

@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -58,7 +57,8 @@ std::vector<std::pair<QString, QByteArray>> seeds() {
   out.emplace_back("bmp-core.bmp", t::coreBmp(red));
   out.emplace_back("jpeg-baseline.jpg", t::encoded(noise, "jpeg"));
   out.emplace_back("jpeg-progressive.jpg", t::encoded(noise, "jpeg", true));
-  out.emplace_back("jpeg-grey.jpg", t::encoded(noise.convertToFormat(QImage::Format_Grayscale8), "jpeg"));
+  out.emplace_back("jpeg-grey.jpg",
+                   t::encoded(noise.convertToFormat(QImage::Format_Grayscale8), "jpeg"));
   out.emplace_back("gif-two-frames.gif", t::gifFile(12, 8, {red, Qt::blue}));
   out.emplace_back("ico-bmp-and-png.ico", t::icoFile({{16, red, false}, {32, Qt::blue, true}}));
 
@@ -68,15 +68,19 @@ std::vector<std::pair<QString, QByteArray>> seeds() {
     b.rectangle(5, 5, 40, 40).ellipse(10, 10, 60, 50).roundRect(0, 50, 60, 95, 10, 10);
     b.polygon({{60, 10}, {95, 40}, {70, 90}}).polyline({{0, 0}, {99, 99}, {0, 99}});
     b.polyPolygon({{{50, 50}, {90, 50}, {90, 90}}, {{60, 60}, {80, 60}, {80, 80}}});
-    b.arcFamily(0x0817, 10, 10, 90, 90, {90, 50}, {50, 10}).arcFamily(0x081A, 20, 20, 80, 80, {80, 50}, {20, 50});
+    b.arcFamily(0x0817, 10, 10, 90, 90, {90, 50}, {50, 10})
+        .arcFamily(0x081A, 20, 20, 80, 80, {80, 50}, {20, 50});
     b.arcFamily(0x0830, 30, 30, 70, 70, {30, 50}, {70, 50}).moveTo(0, 50).lineTo(99, 50);
     out.emplace_back("wmf-shapes.wmf", b.placeable(0, 0, 100, 100, 96));
   }
   {
     t::WmfBuilder b;
-    b.createFont(-20, 128, QByteArray("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E")).select(0);
+    b.createFont(-20, 128,
+                 QByteArray("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E"))
+        .select(0);
     b.setTextColor(Qt::black).setBkColor(Qt::yellow).setBkMode(2).setTextAlign(24);
-    b.extTextOut(5, 40, "\x93\xFA\x96\x7B\x8C\xEA", 0x0006, QRect(0, 0, 90, 50), {20, 0, 20, 0, 20, 0});
+    b.extTextOut(5, 40, "\x93\xFA\x96\x7B\x8C\xEA", 0x0006, QRect(0, 0, 90, 50),
+                 {20, 0, 20, 0, 20, 0});
     b.createFont(16, 0, "Arial", 700).select(1).setTextAlign(1).textOut(0, 70, "Text");
     out.emplace_back("wmf-text.wmf", b.placeable(0, 0, 100, 100, 96));
   }
@@ -85,7 +89,9 @@ std::vector<std::pair<QString, QByteArray>> seeds() {
     small.fill(Qt::green);
     small.setPixelColor(1, 1, Qt::red);
     t::WmfBuilder b;
-    b.stretchDib(0, 0, 50, 50, small).dibStretchBlt(50, 0, 50, 50, small).setDibToDevice(10, 60, small);
+    b.stretchDib(0, 0, 50, 50, small)
+        .dibStretchBlt(50, 0, 50, 50, small)
+        .setDibToDevice(10, 60, small);
     b.raw(0x0142, QByteArray("\x06\x00\x00\x00", 4) + t::dib24(small));
     b.select(0).record(0x061D, {0x0021, 0x00F0, 20, 20, 70, 70});
     out.emplace_back("wmf-bitmaps.wmf", b.placeable(0, 0, 100, 100, 96));
@@ -93,14 +99,22 @@ std::vector<std::pair<QString, QByteArray>> seeds() {
   {
     t::WmfBuilder b;
     b.createPen(5, 0, Qt::black).select(0).createBrush(2, Qt::blue, 4).select(1);
-    b.saveDc().intersectClip(10, 10, 90, 90).excludeClip(40, 40, 60, 60).rectangle(0, 0, 100, 100).restoreDc(-1);
-    b.raw(0x06FF, region(20, 20, 50, 50)).record(0x012C, {2}).record(0x0228, {2, 1}).record(0x012B, {2});
+    b.saveDc()
+        .intersectClip(10, 10, 90, 90)
+        .excludeClip(40, 40, 60, 60)
+        .rectangle(0, 0, 100, 100)
+        .restoreDc(-1);
+    b.raw(0x06FF, region(20, 20, 50, 50))
+        .record(0x012C, {2})
+        .record(0x0228, {2, 1})
+        .record(0x012B, {2});
     b.setRop2(7).ellipse(0, 0, 100, 100).deleteObject(1).deleteObject(2);
     out.emplace_back("wmf-clip-and-regions.wmf", b.placeable(0, 0, 100, 100, 96));
   }
   {
     t::WmfBuilder b;
-    b.setMapMode(8).setWindowOrg(0, 0).setWindowExt(200, -100).setViewportOrg(0, 0).setViewportExt(100, 100);
+    b.setMapMode(8).setWindowOrg(0, 0).setWindowExt(200, -100).setViewportOrg(0, 0).setViewportExt(
+        100, 100);
     b.createBrush(0, Qt::red).select(0).rectangle(10, -10, 190, -90);
     b.setMapMode(2).rectangle(0, 0, 100, -100).setMapMode(7).ellipse(0, 0, 50, 50);
     out.emplace_back("wmf-plain-mapping.wmf", b.plain());
@@ -128,7 +142,9 @@ class Mutator {
   }
 
  private:
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+  std::size_t below(std::size_t n) {
+    return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
 
   // An offset, half the time in the first 64 bytes where the headers are.
   qsizetype offset(const QByteArray& d) {
@@ -138,8 +154,9 @@ class Mutator {
   }
 
   void step(QByteArray& d, const std::vector<QByteArray>& corpus) {
-    static const std::uint32_t kInteresting[] = {0, 1, 2, 3, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF,
-                                                 0x10000, 0x4000, 16384, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    static const std::uint32_t kInteresting[] = {
+        0,      1,      2,       3,      0x7F,  0x80,       0xFF,       0x100,     0x7FFF,
+        0x8000, 0xFFFF, 0x10000, 0x4000, 16384, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     switch (below(9)) {
       case 0:  // flip a bit
         if (!d.isEmpty()) d[offset(d)] = static_cast<char>(d[offset(d)] ^ (1 << below(8)));
@@ -163,7 +180,8 @@ class Mutator {
         const QByteArray& other = corpus[below(corpus.size())];
         if (other.isEmpty()) break;
         const qsizetype at = offset(d);
-        const qsizetype from = static_cast<qsizetype>(below(static_cast<std::size_t>(other.size())));
+        const qsizetype from =
+            static_cast<qsizetype>(below(static_cast<std::size_t>(other.size())));
         d = d.left(at) + other.mid(from);
         break;
       }
@@ -179,7 +197,8 @@ class Mutator {
         const std::uint32_t v = kInteresting[below(std::size(kInteresting))];
         const int width = 1 << below(3);
         const qsizetype at = offset(d);
-        for (int i = 0; i < width && at + i < d.size(); ++i) d[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < width && at + i < d.size(); ++i)
+          d[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
         break;
       }
     }
@@ -193,14 +212,17 @@ class Mutator {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc == 3 && std::string(argv[1]) == "--write-seeds") return writeSeeds(QString::fromLocal8Bit(argv[2]));
+  if (argc == 3 && std::string(argv[1]) == "--write-seeds")
+    return writeSeeds(QString::fromLocal8Bit(argv[2]));
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <corpus folder> <seconds> [seed] | --write-seeds <folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <corpus folder> <seconds> [seed] | --write-seeds <folder>\n",
+                 argv[0]);
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   const double seconds = std::atof(argv[2]);
-  const std::uint32_t seed = argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 20240601u;
+  const std::uint32_t seed =
+      argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 20240601u;
 
   std::vector<QByteArray> corpus;
   for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Name)) {
@@ -227,8 +249,9 @@ int main(int argc, char** argv) {
   long runs = 0;
   // The seeds as they are first, then mutants until the time is up.
   while (runs < static_cast<long>(corpus.size()) || timer.elapsed() < seconds * 1000) {
-    const QByteArray data = runs < static_cast<long>(corpus.size()) ? corpus[static_cast<size_t>(runs)]
-                                                                     : mutator.mutate(corpus);
+    const QByteArray data = runs < static_cast<long>(corpus.size())
+                                ? corpus[static_cast<size_t>(runs)]
+                                : mutator.mutate(corpus);
     if (!t::writeFile(input, data)) return 2;
     QElapsedTimer one;
     one.start();
@@ -239,7 +262,8 @@ int main(int argc, char** argv) {
     if (one.elapsed() > kSlowMs && !slow_folder.isEmpty()) {
       const QString kept = QStringLiteral("%1/slow-%2").arg(slow_folder).arg(runs);
       t::writeFile(kept.toStdString(), data);
-      std::printf("slow input (%lld ms) kept in %s\n", static_cast<long long>(one.elapsed()), qPrintable(kept));
+      std::printf("slow input (%lld ms) kept in %s\n", static_cast<long long>(one.elapsed()),
+                  qPrintable(kept));
     }
     ++runs;
   }

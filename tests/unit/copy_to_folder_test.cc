@@ -84,8 +84,7 @@ TEST_F(CopyTest, DestinationPickedWithTheDialogIsUsedAndSaved) {
   files.addFolder("/picked");
   ui.folder_answers.push_back("/picked");
   ui.click(window(), "Cmd_Copy");
-  EXPECT_EQ(ui.chooser_titles,
-            Strings{"ﾌｫﾙﾀﾞをｸﾘｯｸして選択状態にしてから ＯＫ を押してください"});
+  EXPECT_EQ(ui.chooser_titles, Strings{"ﾌｫﾙﾀﾞをｸﾘｯｸして選択状態にしてから ＯＫ を押してください"});
   EXPECT_EQ(window().label("lbl_CopyF").caption(), "/picked");
   rightClick(1);
   EXPECT_EQ(files.content("/picked/a.jpg"), "picture a");

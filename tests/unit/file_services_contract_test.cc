@@ -2,13 +2,12 @@
 // only a real file system (or only the in-memory one) can show.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,7 +52,8 @@ class PosixBackend {
  public:
   static constexpr bool kRealFileSystem = true;
   PosixBackend() : files_("/app") {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rindova-files-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "rindova-files-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
   }
   ~PosixBackend() {
@@ -187,14 +187,10 @@ TYPED_TEST(FileServicesContractTest, PatternNamingOneEntry) {
     bool include_folders;
     std::string first;
   } cases[] = {
-      {this->at("a.jpg"), false, "a.jpg"},
-      {this->at("Sub/c.bmp"), false, "c.bmp"},
-      {this->at("Sub"), false, ""},
-      {this->at("Sub"), true, "Sub"},
-      {this->at(".hidden"), false, ""},
-      {this->at("missing.jpg"), false, ""},
-      {this->at("a.jpg/"), true, ""},
-      {"", true, ""},
+      {this->at("a.jpg"), false, "a.jpg"}, {this->at("Sub/c.bmp"), false, "c.bmp"},
+      {this->at("Sub"), false, ""},        {this->at("Sub"), true, "Sub"},
+      {this->at(".hidden"), false, ""},    {this->at("missing.jpg"), false, ""},
+      {this->at("a.jpg/"), true, ""},      {"", true, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(this->files().listFirst(c.pattern, c.include_folders), c.first) << c.pattern;
@@ -222,9 +218,9 @@ TYPED_TEST(FileServicesContractTest, AttributesAndLength) {
   this->makeSampleTree();
   EXPECT_EQ(this->files().attributes(this->at("Sub")).value_or(0) & kFolderAttribute,
             kFolderAttribute);
-  EXPECT_EQ(this->files().attributes(this->at("a.jpg")).value_or(kFolderAttribute) &
-                kFolderAttribute,
-            0u);
+  EXPECT_EQ(
+      this->files().attributes(this->at("a.jpg")).value_or(kFolderAttribute) & kFolderAttribute,
+      0u);
   EXPECT_EQ(this->files().attributes(this->at("missing")), std::nullopt);
   EXPECT_EQ(this->files().attributes(this->at("a.jpg/x")), std::nullopt);
   EXPECT_EQ(this->files().length(this->at("a.jpg")), 5);
@@ -537,8 +533,7 @@ TEST_F(PosixFileServicesTest, RecordsReachTheFileAtOnce) {
   ASSERT_TRUE(files().openRecordFile(1, path("list.pth"), 255));
   ASSERT_TRUE(files().writeRecord(1, 1, std::string(255, 'a')));
   ASSERT_TRUE(files().writeRecord(1, 2, std::string(255, 'b')));
-  EXPECT_EQ(backend_.contentOf(path("list.pth")),
-            std::string(255, 'a') + std::string(255, 'b'));
+  EXPECT_EQ(backend_.contentOf(path("list.pth")), std::string(255, 'a') + std::string(255, 'b'));
   files().closeAll();
 }
 

@@ -2,13 +2,14 @@
 // of the main window's panel traced call by call and checked pixel by pixel
 // on an in-memory surface.
 
+#include "controls/frame_painting.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "controls/frame_painting.h"
 #include "controls/memory_surface.h"
 
 namespace rindova {
@@ -82,7 +83,7 @@ TEST(BlendColour, QuotientIsTruncatedBeforeTheMultiply) {
     std::int16_t steps, step;
     Colour expected;
   } rows[] = {
-      {0, kGrey224, 100, 50, grey(100)},  // the base of opacity 50
+      {0, kGrey224, 100, 50, grey(100)},   // the base of opacity 50
       {0, kGrey224, 100, 100, grey(200)},  // opacity 0: 224 / 100 truncates to 2
       {0, kGrey224, 100, 0, grey(0)},      // opacity 100
       {0, grey(99), 100, 100, grey(0)},    // parts of 99 or less: the base is black
@@ -93,7 +94,7 @@ TEST(BlendColour, QuotientIsTruncatedBeforeTheMultiply) {
       {grey(100), kGrey224, 5, 4, grey(196)},
       {grey(100), kGrey224, 5, 5, grey(220)},  // not 224: -124 / 5 is -24
       {rgb(10, 200, 30), rgb(250, 0, 30), 7, 3, rgb(10 + 34 * 3, 200 - 28 * 3, 30)},
-      {grey(7), grey(200), 0, 3, grey(7)},     // no steps: the first colour
+      {grey(7), grey(200), 0, 3, grey(7)},  // no steps: the first colour
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.steps) + "/" + std::to_string(row.step));
@@ -117,9 +118,12 @@ TEST(TwipsToPixels, RoundsTwiceToSixteenBitsTiesToEven) {
     int per_pixel;
     int pixels;
   } rows[] = {
-      {8895, 15, 593}, {1455, 15, 97}, {4695, 15, 313}, {7, 15, 0},     {8, 15, 1},
-      {5, 2, 2},       {7, 2, 4},      {2.5, 1, 2},     {3.5, 1, 4},    {-22, 15, -1},
-      {32767, 15, 2184}, {40000, 15, 2184},  // beyond 16 bits: held at 32767 twips
+      {8895, 15, 593},    {1455, 15, 97},
+      {4695, 15, 313},    {7, 15, 0},
+      {8, 15, 1},         {5, 2, 2},
+      {7, 2, 4},          {2.5, 1, 2},
+      {3.5, 1, 4},        {-22, 15, -1},
+      {32767, 15, 2184},  {40000, 15, 2184},  // beyond 16 bits: held at 32767 twips
       {100000, 1, 32767}, {-100000, 1, -32768},
   };
   for (const auto& row : rows) {
@@ -132,14 +136,22 @@ TEST(DrawFrame, MainWindowPanelDrawsSixRingsThenSmoothsThenTheFrame) {
   TracingSurface surface({593, 97});
   DrawFrame(surface, mainWindowPanel(), kFrameX2);
   const std::vector<std::string> expected_start = {
-      "clear E0E0E0",  "fill none",
-      "pen 646464",    "round 10,10,588,92,10,10",
-      "pen 7C7C7C",    "round 9,9,589,93,10,10",
-      "pen 949494",    "round 8,8,590,94,10,10",
-      "pen ACACAC",    "round 7,7,591,95,10,10",
-      "pen C4C4C4",    "round 6,6,592,96,10,10",
-      "pen DCDCDC",    "round 5,5,593,97,10,10",
-      "fill E0E0E0",   "pen C000C0",
+      "clear E0E0E0",
+      "fill none",
+      "pen 646464",
+      "round 10,10,588,92,10,10",
+      "pen 7C7C7C",
+      "round 9,9,589,93,10,10",
+      "pen 949494",
+      "round 8,8,590,94,10,10",
+      "pen ACACAC",
+      "round 7,7,591,95,10,10",
+      "pen C4C4C4",
+      "round 6,6,592,96,10,10",
+      "pen DCDCDC",
+      "round 5,5,593,97,10,10",
+      "fill E0E0E0",
+      "pen C000C0",
       "round 0,0,588,92,10,10",
   };
   EXPECT_EQ(surface.calls, expected_start);
@@ -179,8 +191,8 @@ TEST(DrawFrame, WithoutShadowTheFrameCoversThePanel) {
   FrameProperties p = mainWindowPanel();
   p.show_shadow = false;
   DrawFrame(surface, p, kFrameX2);
-  EXPECT_EQ(surface.calls, (std::vector<std::string>{"clear E0E0E0", "fill E0E0E0",
-                                                     "pen C000C0", "round 0,0,593,97,10,10"}));
+  EXPECT_EQ(surface.calls, (std::vector<std::string>{"clear E0E0E0", "fill E0E0E0", "pen C000C0",
+                                                     "round 0,0,593,97,10,10"}));
   EXPECT_EQ(surface.pixel(592, 48), kPurple);
   EXPECT_TRUE(surface.writes.empty());
 }

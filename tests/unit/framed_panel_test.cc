@@ -1,13 +1,14 @@
 // The framed panel's logic: setter bounds, new-instance values, stored
 // properties and when it repaints.
 
+#include "controls/framed_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "controls/framed_panel.h"
 #include "controls/memory_surface.h"
 
 namespace rindova {
@@ -36,11 +37,17 @@ struct BoundRow {
   int stored;
 };
 
-const auto kSetOpacity = [](FramedPanel& p, int v) { p.setShadowOpacity(static_cast<std::int16_t>(v)); };
+const auto kSetOpacity = [](FramedPanel& p, int v) {
+  p.setShadowOpacity(static_cast<std::int16_t>(v));
+};
 const auto kGetOpacity = [](const FramedPanel& p) { return int{p.shadowOpacity()}; };
-const auto kSetCorner = [](FramedPanel& p, int v) { p.setCornerDepth(static_cast<std::int16_t>(v)); };
+const auto kSetCorner = [](FramedPanel& p, int v) {
+  p.setCornerDepth(static_cast<std::int16_t>(v));
+};
 const auto kGetCorner = [](const FramedPanel& p) { return int{p.cornerDepth()}; };
-const auto kSetDepth = [](FramedPanel& p, int v) { p.setShadowDepth(static_cast<std::int16_t>(v)); };
+const auto kSetDepth = [](FramedPanel& p, int v) {
+  p.setShadowDepth(static_cast<std::int16_t>(v));
+};
 const auto kGetDepth = [](const FramedPanel& p) { return int{p.shadowDepth()}; };
 const auto kSetStyle = [](FramedPanel& p, int v) { p.setFrameStyle(v); };
 const auto kGetStyle = [](const FramedPanel& p) { return int{p.frameStyle()}; };
@@ -155,9 +162,9 @@ TEST(FramedPanel, WritesTheNineValuesInOrderLeavingDefaultsOut) {
   PropertyStore store;
   panel.writeProperties(store);
   const StoredProperties expected = {
-      {"FrameStyle", "0"},     {"ShadowOpacity", "70"},       {"ShowShadow", "False"},
-      {"ShadowDepth", "8"},    {"FillColour", "16777215"},    {"BackColour", "255"},
-      {"BackColourIs", "1"},   {"BorderColour", "12583104"},  {"CornerDepth", "20"}};
+      {"FrameStyle", "0"},   {"ShadowOpacity", "70"},      {"ShowShadow", "False"},
+      {"ShadowDepth", "8"},  {"FillColour", "16777215"},   {"BackColour", "255"},
+      {"BackColourIs", "1"}, {"BorderColour", "12583104"}, {"CornerDepth", "20"}};
   EXPECT_EQ(store.values(), expected);
 
   RecordingPanelHost other_host;

@@ -35,7 +35,7 @@ struct StoredCase {
   const char* value;
   const char* control;
   int index;
-  int expected_value;       // check boxes
+  int expected_value;         // check boxes
   const char* expected_text;  // text boxes
 };
 
@@ -52,22 +52,22 @@ TEST_P(StoredSettingsTest, LoadShowsWhatWasStored) {
     EXPECT_EQ(window().checkBox(c.control, c.index).value(), c.expected_value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StoredSettingsTest,
-    ::testing::Values(StoredCase{"PIC1", "1", "PCheck", 1, 1, nullptr},
-                      StoredCase{"PIC1", "0", "PCheck", 1, 0, nullptr},
-                      StoredCase{"PIC1", "", "PCheck", 1, 0, nullptr},
-                      StoredCase{"PIC2", "abc", "PCheck", 2, 0, nullptr},
-                      StoredCase{"PIC1", "1.9", "PCheck", 1, 1, nullptr},
-                      StoredCase{"PIC4", "5", "PCheck", 4, 0, nullptr},
-                      StoredCase{"Size", "1", "Chk_Size", -1, 1, nullptr},
-                      StoredCase{"From", "0", "T_From", -1, 0, ""},
-                      StoredCase{"From", "15", "T_From", -1, 0, "15"},
-                      StoredCase{"From", "abc", "T_From", -1, 0, ""},
-                      StoredCase{"To", "9999999", "T_To", -1, 0, ""},
-                      StoredCase{"To", "300", "T_To", -1, 0, "300"},
-                      StoredCase{"To", "0", "T_To", -1, 0, ""},
-                      StoredCase{"Path", "/home/u/写真", "txt_Folder", -1, 0, "/home/u/写真"}));
+INSTANTIATE_TEST_SUITE_P(Table, StoredSettingsTest,
+                         ::testing::Values(StoredCase{"PIC1", "1", "PCheck", 1, 1, nullptr},
+                                           StoredCase{"PIC1", "0", "PCheck", 1, 0, nullptr},
+                                           StoredCase{"PIC1", "", "PCheck", 1, 0, nullptr},
+                                           StoredCase{"PIC2", "abc", "PCheck", 2, 0, nullptr},
+                                           StoredCase{"PIC1", "1.9", "PCheck", 1, 1, nullptr},
+                                           StoredCase{"PIC4", "5", "PCheck", 4, 0, nullptr},
+                                           StoredCase{"Size", "1", "Chk_Size", -1, 1, nullptr},
+                                           StoredCase{"From", "0", "T_From", -1, 0, ""},
+                                           StoredCase{"From", "15", "T_From", -1, 0, "15"},
+                                           StoredCase{"From", "abc", "T_From", -1, 0, ""},
+                                           StoredCase{"To", "9999999", "T_To", -1, 0, ""},
+                                           StoredCase{"To", "300", "T_To", -1, 0, "300"},
+                                           StoredCase{"To", "0", "T_To", -1, 0, ""},
+                                           StoredCase{"Path", "/home/u/写真", "txt_Folder", -1, 0,
+                                                      "/home/u/写真"}));
 
 TEST_F(MainWindowTest, StoredDestinationBecomesCopyFolder) {
   WriteIni(files, "Section", "CopyF", "/tmp/Out", "/app/Rindova.ini");
@@ -108,8 +108,10 @@ TEST_F(MainWindowTest, LoadInitialisesEveryButtonInControlOrder) {
 
 TEST_F(MainWindowTest, BuildGridPlacesNinetyEightCells) {
   start();
-  struct { int n; Point at; } cells[] = {
-      {1, {8, 8}}, {14, {528, 8}}, {15, {8, 48}}, {85, {8, 248}}, {98, {528, 248}}};
+  struct {
+    int n;
+    Point at;
+  } cells[] = {{1, {8, 8}}, {14, {528, 8}}, {15, {8, 48}}, {85, {8, 248}}, {98, {528, 248}}};
   for (auto c : cells) {
     EXPECT_EQ(window().picture("pImage", c.n).position(), c.at) << c.n;
     EXPECT_EQ(cellPosition(c.n), c.at) << c.n;

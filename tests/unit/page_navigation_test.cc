@@ -8,9 +8,13 @@ namespace rindova::testing {
 namespace {
 
 TEST(PageArithmetic, NinetyEightResultsAPage) {
-  struct { std::int32_t count; double pages; double rest; } rows[] = {
-      {1, 1, 1}, {97, 1, 97}, {98, 1, 0}, {99, 2, 1}, {196, 2, 0}, {197, 3, 1},
-      {32767, 335, 35}, {100000, 335, 35}};  // pages reach only as far as record 32,767
+  struct {
+    std::int32_t count;
+    double pages;
+    double rest;
+  } rows[] = {{1, 1, 1},   {97, 1, 97},      {98, 1, 0},       {99, 2, 1}, {196, 2, 0},
+              {197, 3, 1}, {32767, 335, 35}, {100000, 335, 35}};  // pages reach only as far as
+                                                                  // record 32,767
   for (auto r : rows) {
     MainState s;
     s.FileCount = r.count;
@@ -119,7 +123,8 @@ TEST_F(PagingTest, PageFillPrefetchesItsCellsInOrder) {
   ui.prefetches.clear();
   ui.click(window(), "Cmd_Next");
   ASSERT_EQ(ui.prefetches.size(), 1u);
-  EXPECT_EQ(ui.prefetches[0], (std::vector<std::string>{"/photos/img99.jpg", "/photos/img100.jpg"}));
+  EXPECT_EQ(ui.prefetches[0],
+            (std::vector<std::string>{"/photos/img99.jpg", "/photos/img100.jpg"}));
 }
 
 TEST_F(PagingTest, ListsBeyondTheAddressableRecordsStopAtTheLastPage) {

@@ -32,8 +32,8 @@ TEST(ProfileFileTest, Lookup) {
       {"equals sign in value", "[Section]\r\nPath=a=b\r\n", "Section", "Path", "a=b"},
       {"semicolon in value kept", "[Section]\r\nPath=1 ;x\r\n", "Section", "Path", "1 ;x"},
       {"first duplicate wins", "[Section]\r\nPath=1\r\nPath=2\r\n", "Section", "Path", "1"},
-      {"duplicate section continues",
-       "[Section]\r\nA=1\r\n[Other]\r\nB=2\r\n[Section]\r\nB=3\r\n", "Section", "B", "3"},
+      {"duplicate section continues", "[Section]\r\nA=1\r\n[Other]\r\nB=2\r\n[Section]\r\nB=3\r\n",
+       "Section", "B", "3"},
       {"key of another section", "[Other]\r\nPath=1\r\n[Section]\r\n", "Section", "Path",
        std::nullopt},
       {"key before any section", "Path=1\r\n[Section]\r\n", "Section", "Path", std::nullopt},
@@ -89,8 +89,8 @@ TEST(ProfileFileTest, WriteValue) {
 // the value written is the one read back.
 TEST(ProfileFileTest, GarbageContentSurvivesWrites) {
   std::mt19937 random(42);
-  const char alphabet[] = {'[', ']', '=', ';', '\r', '\n', ' ', '\t', '\0', '"', 'S', 'e',
-                           'c', 't', 'i', 'o', 'n', 'K', 'k', '\xFF', '\x81', 'x'};
+  const char alphabet[] = {'[', ']', '=', ';', '\r', '\n', ' ', '\t', '\0',   '"',    'S',
+                           'e', 'c', 't', 'i', 'o',  'n',  'K', 'k',  '\xFF', '\x81', 'x'};
   for (int round = 0; round < 2000; ++round) {
     std::string garbage;
     const int length = static_cast<int>(random() % 80);
@@ -104,15 +104,16 @@ TEST(ProfileFileTest, GarbageContentSurvivesWrites) {
 
 TEST(ProfileFileTest, TenThousandKeys) {
   std::string content = "[Section]\r\n";
-  for (int i = 0; i < 10000; ++i) content += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 10000; ++i)
+    content += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
   content += "[Other]\r\nKey1=other\r\n";
   EXPECT_EQ(profileLookup(content, "Section", "Key9999"), "9999");
   const std::string written = profileWithValue(content, "Section", "New", "n");
   EXPECT_EQ(written.size(), content.size() + 7);
   EXPECT_NE(written.find("Key9999=9999\r\nNew=n\r\n[Other]"), std::string::npos);
-  EXPECT_EQ(profileLookup(profileWithValue(written, "section", "KEY5000", "x"), "Section",
-                          "Key5000"),
-            "x");
+  EXPECT_EQ(
+      profileLookup(profileWithValue(written, "section", "KEY5000", "x"), "Section", "Key5000"),
+      "x");
 }
 
 class ProfileFunctionsTest : public ::testing::Test {

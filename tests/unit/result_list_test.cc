@@ -26,33 +26,37 @@ TEST_P(RecordTest, StoredBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordTest,
-    ::testing::Values(
-        RecordCase{"Ascii", "/Photos/a.jpg", "/Photos/a.jpg" + blanks(242)},
-        RecordCase{"Kanji", "/写真/a.jpg", "/\x8E\xCA\x90\x5E/a.jpg" + blanks(244)},
-        RecordCase{"Trimmed", "  /a.jpg  ", "/a.jpg" + blanks(249)},
-        RecordCase{"CutAt255Characters", "/" + std::string(299, 'x'), "/" + std::string(254, 'x')},
-        // Byte 254 (counted from 0) would be the first half of the 128th
-        // kanji, so it becomes a blank.
-        RecordCase{"NoHalfCharacter", [] {
-                     std::string s;
-                     for (int i = 0; i < 130; ++i) s += "写";
-                     return s;
-                   }(),
-                   [] {
-                     std::string s;
-                     for (int i = 0; i < 127; ++i) s += "\x8E\xCA";
-                     return s + " ";
-                   }()},
-        RecordCase{"WholeCharacterAtTheEnd", "a" + [] {
-                     std::string s;
-                     for (int i = 0; i < 130; ++i) s += "写";
-                     return s;
-                   }(),
-                   "a" + [] {
-                     std::string s;
-                     for (int i = 0; i < 127; ++i) s += "\x8E\xCA";
-                     return s;
-                   }()}),
+    ::testing::Values(RecordCase{"Ascii", "/Photos/a.jpg", "/Photos/a.jpg" + blanks(242)},
+                      RecordCase{"Kanji", "/写真/a.jpg", "/\x8E\xCA\x90\x5E/a.jpg" + blanks(244)},
+                      RecordCase{"Trimmed", "  /a.jpg  ", "/a.jpg" + blanks(249)},
+                      RecordCase{"CutAt255Characters", "/" + std::string(299, 'x'),
+                                 "/" + std::string(254, 'x')},
+                      // Byte 254 (counted from 0) would be the first half of the 128th
+                      // kanji, so it becomes a blank.
+                      RecordCase{"NoHalfCharacter",
+                                 [] {
+                                   std::string s;
+                                   for (int i = 0; i < 130; ++i) s += "写";
+                                   return s;
+                                 }(),
+                                 [] {
+                                   std::string s;
+                                   for (int i = 0; i < 127; ++i) s += "\x8E\xCA";
+                                   return s + " ";
+                                 }()},
+                      RecordCase{"WholeCharacterAtTheEnd",
+                                 "a" +
+                                     [] {
+                                       std::string s;
+                                       for (int i = 0; i < 130; ++i) s += "写";
+                                       return s;
+                                     }(),
+                                 "a" +
+                                     [] {
+                                       std::string s;
+                                       for (int i = 0; i < 127; ++i) s += "\x8E\xCA";
+                                       return s;
+                                     }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Record, DecodesBackWithoutTrailingBlanks) {
@@ -101,8 +105,7 @@ TEST_P(ReloadTest, CountsTheWholeRecordsAtStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReloadTest,
-                         ::testing::Values(ReloadCase{0, 0, 0, false},
-                                           ReloadCase{254, 0, 0, false},
+                         ::testing::Values(ReloadCase{0, 0, 0, false}, ReloadCase{254, 0, 0, false},
                                            ReloadCase{255, 1, 1, false},
                                            ReloadCase{24990, 98, 1, false},
                                            ReloadCase{25245, 99, 2, true},

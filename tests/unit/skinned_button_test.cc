@@ -1,6 +1,8 @@
 // The skinned push button's logic: the state machine with the Click rule as
 // one table of scripted rows, then persistence and first use.
 
+#include "controls/skinned_button.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "controls/property_store.h"
-#include "controls/skinned_button.h"
 
 namespace rindova {
 namespace {
@@ -46,10 +47,10 @@ class RecordingHost : public SkinnedButtonHost {
 enum Step {
   ReadEnabled,  // the Enabled getter
   Init,
-  Move,         // over the face or the caption
-  TickForm,     // hover tick, pointer over the host form
-  TickThis,     // ... over this control
-  TickOther,    // ... over something else
+  Move,       // over the face or the caption
+  TickForm,   // hover tick, pointer over the host form
+  TickThis,   // ... over this control
+  TickOther,  // ... over something else
   FocusIn,
   FocusOut,
   PressL,
@@ -58,31 +59,65 @@ enum Step {
   ReleaseR,
   PressM,
   ReleaseM,
-  Disable,      // Enabled := false
-  Enable,       // Enabled := true
+  Disable,  // Enabled := false
+  Enable,   // Enabled := true
   Resize,
 };
 
 void apply(SkinnedButton& button, Step step) {
   auto tick = [&](PointerOver where) { button.hoverTick([where] { return where; }); };
   switch (step) {
-    case ReadEnabled: button.enabled(); break;
-    case Init: button.initialize(); break;
-    case Move: button.mouseMoved(); break;
-    case TickForm: tick(PointerOver::HostForm); break;
-    case TickThis: tick(PointerOver::ThisControl); break;
-    case TickOther: tick(PointerOver::Other); break;
-    case FocusIn: button.focusGained(); break;
-    case FocusOut: button.focusLost(); break;
-    case PressL: button.mousePressed(MouseButton::Left); break;
-    case ReleaseL: button.mouseReleased(MouseButton::Left); break;
-    case PressR: button.mousePressed(MouseButton::Right); break;
-    case ReleaseR: button.mouseReleased(MouseButton::Right); break;
-    case PressM: button.mousePressed(MouseButton::Middle); break;
-    case ReleaseM: button.mouseReleased(MouseButton::Middle); break;
-    case Disable: button.setEnabled(false); break;
-    case Enable: button.setEnabled(true); break;
-    case Resize: button.resized(); break;
+    case ReadEnabled:
+      button.enabled();
+      break;
+    case Init:
+      button.initialize();
+      break;
+    case Move:
+      button.mouseMoved();
+      break;
+    case TickForm:
+      tick(PointerOver::HostForm);
+      break;
+    case TickThis:
+      tick(PointerOver::ThisControl);
+      break;
+    case TickOther:
+      tick(PointerOver::Other);
+      break;
+    case FocusIn:
+      button.focusGained();
+      break;
+    case FocusOut:
+      button.focusLost();
+      break;
+    case PressL:
+      button.mousePressed(MouseButton::Left);
+      break;
+    case ReleaseL:
+      button.mouseReleased(MouseButton::Left);
+      break;
+    case PressR:
+      button.mousePressed(MouseButton::Right);
+      break;
+    case ReleaseR:
+      button.mouseReleased(MouseButton::Right);
+      break;
+    case PressM:
+      button.mousePressed(MouseButton::Middle);
+      break;
+    case ReleaseM:
+      button.mouseReleased(MouseButton::Middle);
+      break;
+    case Disable:
+      button.setEnabled(false);
+      break;
+    case Enable:
+      button.setEnabled(true);
+      break;
+    case Resize:
+      button.resized();
+      break;
   }
 }
 
@@ -127,8 +162,13 @@ const Row kRows[] = {
     {"focus lost in state 2", kState2, 2, {FocusOut}, 1, "Normal", 0},
     {"focus lost in state 1 paints nothing", kState1, 1, {FocusOut}, 1, "", 0},
     {"left press paints Pressed, state kept", kState3, 3, {PressL}, 3, "Pressed", 0},
-    {"left release in state 2 shows Normal, not HighLight", plus(kState2, {PressL}), 2,
-     {ReleaseL}, 2, "Normal^", 1},
+    {"left release in state 2 shows Normal, not HighLight",
+     plus(kState2, {PressL}),
+     2,
+     {ReleaseL},
+     2,
+     "Normal^",
+     1},
     {"left release in state 4", plus(kState4, {PressL}), 4, {ReleaseL}, 4, "HighLightSelect", 1},
     {"left release in state 1 paints nothing and clicks", kState1, 1, {ReleaseL}, 1, "", 1},
     {"left release in state 3 never clicks", kState3, 3, {ReleaseL}, 3, "", 0},
@@ -139,30 +179,75 @@ const Row kRows[] = {
     {"Initialize paints nothing", kState4, 4, {Init}, 1, "", 0},
 
     // Whole clicks.
-    {"focused: press, leave, release outside: no Click", kState4, 4,
-     {PressL, TickOther, ReleaseL}, 3, "Pressed Selected", 0},
-    {"focused: press, leave, come back, release: no Click", kState4, 4,
-     {PressL, TickOther, Move, ReleaseL}, 3, "Pressed Selected", 0},
-    {"unfocused state 2: press, leave, release outside: one Click", kState2, 2,
-     {PressL, TickOther, ReleaseL}, 1, "Pressed^ Normal", 1},
-    {"highlighted unfocused, focus then press, release", kState2, 2, {FocusIn, PressL, ReleaseL},
-     4, "Pressed^ Pressed^ HighLightSelect^", 1},
-    {"highlighted unfocused, press then focus, release", kState2, 2, {PressL, FocusIn, ReleaseL},
-     4, "Pressed^ Pressed^ HighLightSelect^", 1},
-    {"after a release in state 2 moves do not highlight until the pointer left", kState2, 2,
-     {PressL, ReleaseL, Move, Move, TickOther, Move}, 2, "Pressed^ Normal^ Normal HighLight^", 1},
+    {"focused: press, leave, release outside: no Click",
+     kState4,
+     4,
+     {PressL, TickOther, ReleaseL},
+     3,
+     "Pressed Selected",
+     0},
+    {"focused: press, leave, come back, release: no Click",
+     kState4,
+     4,
+     {PressL, TickOther, Move, ReleaseL},
+     3,
+     "Pressed Selected",
+     0},
+    {"unfocused state 2: press, leave, release outside: one Click",
+     kState2,
+     2,
+     {PressL, TickOther, ReleaseL},
+     1,
+     "Pressed^ Normal",
+     1},
+    {"highlighted unfocused, focus then press, release",
+     kState2,
+     2,
+     {FocusIn, PressL, ReleaseL},
+     4,
+     "Pressed^ Pressed^ HighLightSelect^",
+     1},
+    {"highlighted unfocused, press then focus, release",
+     kState2,
+     2,
+     {PressL, FocusIn, ReleaseL},
+     4,
+     "Pressed^ Pressed^ HighLightSelect^",
+     1},
+    {"after a release in state 2 moves do not highlight until the pointer left",
+     kState2,
+     2,
+     {PressL, ReleaseL, Move, Move, TickOther, Move},
+     2,
+     "Pressed^ Normal^ Normal HighLight^",
+     1},
 
     // Disabled and enabled again.
-    {"disabled ignores moves, focus, buttons and ticks", kState2Disabled, 2,
-     {Move, FocusIn, PressL, ReleaseL, PressR, ReleaseR, TickOther, FocusOut}, 2, "", 0},
+    {"disabled ignores moves, focus, buttons and ticks",
+     kState2Disabled,
+     2,
+     {Move, FocusIn, PressL, ReleaseL, PressR, ReleaseR, TickOther, FocusOut},
+     2,
+     "",
+     0},
     {"disabled: resize shows Disable", kState2Disabled, 2, {Resize}, 2, "Disable^", 0},
-    {"re-enabled in state 2: Normal, no highlight until left and returned", kState2Disabled, 2,
-     {Enable, Move, TickOther, Move}, 2, "Normal^ Normal HighLight^", 0},
+    {"re-enabled in state 2: Normal, no highlight until left and returned",
+     kState2Disabled,
+     2,
+     {Enable, Move, TickOther, Move},
+     2,
+     "Normal^ Normal HighLight^",
+     0},
 
     // Before Initialize.
     {"before Initialize moves do nothing", kState0, 0, {Move}, 0, "", 0},
     {"before Initialize focus selects and its loss normalises; then nothing ends a highlight",
-     kState0, 0, {FocusIn, FocusOut, Move, TickOther, TickForm}, 2, "Selected Normal HighLight^", 0},
+     kState0,
+     0,
+     {FocusIn, FocusOut, Move, TickOther, TickForm},
+     2,
+     "Selected Normal HighLight^",
+     0},
     {"before Initialize a release clicks", kState0, 0, {PressL, ReleaseL}, 0, "Pressed", 1},
 };
 
@@ -425,18 +510,19 @@ TEST(SkinnedButtonPersistence, UnconvertibleValuesLeaveThePropertyAsItWas) {
                                       {"FontColour", "red"},
                                       {"Visible", "2"}}),
                        FontDescription{});
-  EXPECT_FALSE(fresh.enabledFlag());        // was false
+  EXPECT_FALSE(fresh.enabledFlag());  // was false
   EXPECT_EQ(fresh.font().family, "Design Face");
   EXPECT_EQ(fresh.firstRun(), 0);
   EXPECT_EQ(fresh.captionColour(), 0u);
   EXPECT_TRUE(fresh.opaque());
-  EXPECT_EQ(fresh.caption(), "Command1");   // absent: its default
+  EXPECT_EQ(fresh.caption(), "Command1");  // absent: its default
 }
 
 TEST(SkinnedButtonPersistence, ReadingPaintsNormalWhenEnabledOnly) {
   RecordingHost host;
   SkinnedButton enabled(host);
-  enabled.readProperties(PropertyStore({{"FontColour", "255"}, {"FirstRun", "0"}}), FontDescription{});
+  enabled.readProperties(PropertyStore({{"FontColour", "255"}, {"FirstRun", "0"}}),
+                         FontDescription{});
   EXPECT_EQ(host.takeFaces(), "Normal");
   EXPECT_EQ(enabled.captionColour(), 0u);  // FirstRun 0 forces black
 

@@ -31,7 +31,10 @@ const std::vector<EncodeCase>& encodeCases() {
       {"label caption", "ﾌｧｲﾙ数  ", "\xCC\xA7\xB2\xD9\x90\x94  ", true},
       {"accented letter", "caf\xC3\xA9", "caf?", false},
       {"emoji", "a\xF0\x9F\x98\x80z", "a?z", false},
-      {"invalid byte", "a\xFF" "b", "a?b", false},
+      {"invalid byte",
+       "a\xFF"
+       "b",
+       "a?b", false},
       {"truncated sequence, one ? per byte", "x\xE5\x86", "x??", false},
       {"overlong slash", "\xC0\xAF", "??", false},
       {"encoded surrogate", "\xED\xA0\x80", "???", false},
@@ -98,10 +101,10 @@ TEST(TextCodecTest, AnsiCutNeverSplitsDoubleByteCharacter) {
     std::size_t max;
     std::size_t expected;
   } cases[] = {
-      {"abc", 5, 3},        {"abc", 2, 2},          {kanji, 4, 4},
-      {kanji, 3, 2},        {kanji, 1, 0},          {"a" + kanji, 2, 1},
-      {"a" + kanji, 3, 3},  {"\xBD\xB7\xAC", 2, 2},  // half-width kana are single bytes
-      {"\x81", 0, 0},       {"ab\x81", 2, 2},
+      {"abc", 5, 3},       {"abc", 2, 2},          {kanji, 4, 4},
+      {kanji, 3, 2},       {kanji, 1, 0},          {"a" + kanji, 2, 1},
+      {"a" + kanji, 3, 3}, {"\xBD\xB7\xAC", 2, 2},  // half-width kana are single bytes
+      {"\x81", 0, 0},      {"ab\x81", 2, 2},
   };
   for (const auto& c : cases) EXPECT_EQ(ansiCutLength(c.text, c.max), c.expected) << c.text;
 }
@@ -116,7 +119,11 @@ TEST(TextCodecTest, CharacterHelpers) {
       {"photo.jpg", 9, "ph", "jpg"},
       {"写真.jpg", 6, "写真", "jpg"},
       {"a.写真", 4, "a.", ".写真"},
-      {"a\xFF" "b", 3, "a\xFF", "a\xFF" "b"},
+      {"a\xFF"
+       "b",
+       3, "a\xFF",
+       "a\xFF"
+       "b"},
       {"x\xE5\x86", 3, "x\xE5", "x\xE5\x86"},
       {"\xC3\xA9\xA9\xA9", 3, "\xC3\xA9\xA9", "\xC3\xA9\xA9\xA9"},
       {"\xF0\x9F\x98\x80", 1, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
@@ -135,7 +142,7 @@ TEST(TextCodecTest, CharacterHelpers) {
 // puts character boundaries, also in byte soup.
 TEST(TextCodecTest, LastCharactersAgreesWithForwardReading) {
   std::mt19937 random(1234);
-  const unsigned char alphabet[] = {'a', 0x80, 0x9F, 0xA9, 0xBF, 0xC2, 0xC3, 0xE0,
+  const unsigned char alphabet[] = {'a',  0x80, 0x9F, 0xA9, 0xBF, 0xC2, 0xC3, 0xE0,
                                     0xE5, 0xED, 0xF0, 0xF4, 0xF5, 0xFF, 0x90, 0x86};
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -175,7 +182,10 @@ TEST(TextCodecTest, TrimsOnlyBlanks) {
 }
 
 TEST(TextCodecTest, DisplayTextReplacesInvalidBytes) {
-  EXPECT_EQ(displayText("写真/a\xFF" "b"), "写真/a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(displayText("写真/a\xFF"
+                        "b"),
+            "写真/a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(displayText("\xE5\x86"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 

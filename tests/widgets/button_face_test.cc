@@ -2,12 +2,12 @@
 // the eight slices and the gradient at the sizes that matter, the pictures'
 // format, and the shapes of the QImage surface against the in-memory one.
 
+#include "controls/button_face.h"
+
 #include <QFile>
 #include <QTest>
-
 #include <array>
 
-#include "controls/button_face.h"
 #include "controls/frame_painting.h"
 #include "controls/memory_surface.h"
 #include "platform/qt/qimage_surface.h"
@@ -22,9 +22,9 @@ Q_DECLARE_METATYPE(rindova::ButtonFace)
 
 namespace {
 
-constexpr std::array<ButtonFace, 6> kFaces = {ButtonFace::Normal,   ButtonFace::HighLight,
+constexpr std::array<ButtonFace, 6> kFaces = {ButtonFace::Normal,          ButtonFace::HighLight,
                                               ButtonFace::HighLightSelect, ButtonFace::Selected,
-                                              ButtonFace::Pressed,  ButtonFace::Disable};
+                                              ButtonFace::Pressed,         ButtonFace::Disable};
 
 Colour pictureAt(ButtonFace face, int x, int y) {
   return qt::fromQRgb(statePicture(face).image().pixel(x, y));
@@ -96,8 +96,7 @@ class ButtonFaceTest : public QObject {
     QFETCH(ButtonFace, face);
     QFETCH(bool, flipped);
     QImageSurface surface({25, 25});
-    const CaptionPlacement caption =
-        DrawFace(surface, {375, 375}, &statePicture(face), flipped);
+    const CaptionPlacement caption = DrawFace(surface, {375, 375}, &statePicture(face), flipped);
     QCOMPARE(caption.top, 80.0f);
     QCOMPARE(caption.left, 0);
     QCOMPARE(caption.width, 375);
@@ -117,7 +116,8 @@ class ButtonFaceTest : public QObject {
                                             flipped ? kGradientLight : kGradientShade, y, 24);
         if (surface.pixel(x, y) != expected)
           QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
-                               .arg(x).arg(y)
+                               .arg(x)
+                               .arg(y)
                                .arg(surface.pixel(x, y), 6, 16, QChar('0'))
                                .arg(expected, 6, 16, QChar('0'))));
       }
@@ -170,8 +170,7 @@ class ButtonFaceTest : public QObject {
     for (int y = 0; y < 25; ++y)
       for (int x = 0; x < 77; ++x) {
         const bool band = x < 4 || x >= 73 || y < 4 || y >= 21;
-        if (band)
-          QCOMPARE(state2.pixel(x, y), state3.pixel(x, y));
+        if (band) QCOMPARE(state2.pixel(x, y), state3.pixel(x, y));
       }
     for (int y = 4; y < 21; ++y) {
       QCOMPARE(state2.pixel(30, y), verticalGradientColour(kGradientShade, kGradientLight, y, 24));

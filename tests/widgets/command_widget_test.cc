@@ -2,20 +2,20 @@
 // hover polling, the face and caption shown, the panel's frame image, and
 // the pointer images.
 
+#include "platform/qt/command_widget.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QPixmap>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <functional>
 #include <memory>
 
 #include "controls/button_face.h"
 #include "controls/frame_painting.h"
 #include "controls/memory_surface.h"
-#include "platform/qt/command_widget.h"
 #include "platform/qt/frame_panel_widget.h"
 #include "platform/qt/pointers.h"
 #include "platform/qt/qimage_surface.h"

@@ -3,6 +3,8 @@
 // events, yield, control arrays, timers, the viewer's picture box, closing
 // and unloading.
 
+#include "search/main_window_layout.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QFontInfo>
@@ -15,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,6 @@
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/qt_window_services.h"
-#include "search/main_window_layout.h"
 
 using namespace rindova;
 
@@ -67,18 +67,16 @@ class RecordingHandler : public EventHandler {
   std::function<void(const Event&)> onEvent;
 };
 
-QWidget* widgetOf(Control& control) {
-  return dynamic_cast<qt::QtControl&>(control).widget();
-}
+QWidget* widgetOf(Control& control) { return dynamic_cast<qt::QtControl&>(control).widget(); }
 
-const ControlSpec* specOf(std::string_view name) {
-  for (const auto& c : mainWindowSpec().controls)
+const ControlDesign* designOf(std::string_view name) {
+  for (const auto& c : mainWindowDesign().controls)
     if (c.name == name && c.index == -1) return &c;
   return nullptr;
 }
 
 bool isPictureBox(std::string_view name) {
-  const ControlSpec* c = specOf(name);
+  const ControlDesign* c = designOf(name);
   return c && c->kind == ControlKind::PictureBox;
 }
 
@@ -90,7 +88,7 @@ bool hasNonAscii(const std::string& text) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(const ControlSpec*)
+Q_DECLARE_METATYPE(const ControlDesign*)
 
 class MainWindowLayoutTest : public QObject {
   Q_OBJECT
@@ -128,14 +126,12 @@ class MainWindowLayoutTest : public QObject {
   std::unique_ptr<Window> window_;
 };
 
-void MainWindowLayoutTest::initTestCase() {
-  services_ = std::make_unique<qt::QtWindowServices>();
-}
+void MainWindowLayoutTest::initTestCase() { services_ = std::make_unique<qt::QtWindowServices>(); }
 
 void MainWindowLayoutTest::init() {
   handler_.events.clear();
   handler_.onEvent = nullptr;
-  window_ = services_->createWindow(mainWindowSpec(), handler_);
+  window_ = services_->createWindow(mainWindowDesign(), handler_);
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(dynamic_cast<qt::QtWindow&>(*window_).widget()));
 }
@@ -148,15 +144,15 @@ void MainWindowLayoutTest::cleanup() {
 // ---------------------------------------------------------------------------
 
 void MainWindowLayoutTest::controlMatchesTable_data() {
-  QTest::addColumn<const ControlSpec*>("design");
-  for (const ControlSpec& c : mainWindowSpec().controls) {
+  QTest::addColumn<const ControlDesign*>("design");
+  for (const ControlDesign& c : mainWindowDesign().controls) {
     const std::string row = c.index < 0 ? c.name : c.name + "(" + std::to_string(c.index) + ")";
     QTest::newRow(row.c_str()) << &c;
   }
 }
 
 void MainWindowLayoutTest::controlMatchesTable() {
-  QFETCH(const ControlSpec*, design);
+  QFETCH(const ControlDesign*, design);
   Control& c = control(design->name, design->index);
   QWidget* w = widgetOf(c);
   QCOMPARE(c.enabled(), design->enabled);
@@ -178,7 +174,9 @@ void MainWindowLayoutTest::controlMatchesTable() {
       QVERIFY(window_->isCommand(c));
       break;
     }
-    case ControlKind::Frame: QVERIFY(qobject_cast<qt::FramePanelWidget*>(w)); break;
+    case ControlKind::Frame:
+      QVERIFY(qobject_cast<qt::FramePanelWidget*>(w));
+      break;
     case ControlKind::CheckBox: {
       auto* box = qobject_cast<QCheckBox*>(w);
       QVERIFY(box);
@@ -207,8 +205,12 @@ void MainWindowLayoutTest::controlMatchesTable() {
       QCOMPARE(label->frameShape() != QFrame::NoFrame, design->single_border);
       break;
     }
-    case ControlKind::PictureBox: QVERIFY(qobject_cast<qt::PictureBoxWidget*>(w)); break;
-    case ControlKind::Image: QVERIFY(qobject_cast<qt::ImageCellWidget*>(w)); break;
+    case ControlKind::PictureBox:
+      QVERIFY(qobject_cast<qt::PictureBoxWidget*>(w));
+      break;
+    case ControlKind::Image:
+      QVERIFY(qobject_cast<qt::ImageCellWidget*>(w));
+      break;
     case ControlKind::HScrollBar: {
       auto* bar = qobject_cast<QScrollBar*>(w);
       QVERIFY(bar);
@@ -216,13 +218,14 @@ void MainWindowLayoutTest::controlMatchesTable() {
       break;
     }
     case ControlKind::Timer:
-    case ControlKind::Line: break;
+    case ControlKind::Line:
+      break;
   }
   QVERIFY(!window_->isCommand(c) || design->kind == ControlKind::Command);
 
   // Container.
   QWidget* container = design->container.empty() ? dynamic_cast<qt::QtWindow&>(*window_).widget()
-                                               : widget(design->container);
+                                                 : widget(design->container);
   QCOMPARE(w->parentWidget(), container);
 
   // Place and size: twips / 15, except inside a picture box (pixels).
@@ -266,7 +269,7 @@ void MainWindowLayoutTest::windowIsTheDesignSize() {
 }
 
 void MainWindowLayoutTest::controlsComeInTableOrder() {
-  const auto& table = mainWindowSpec().controls;
+  const auto& table = mainWindowDesign().controls;
   const std::vector<Control*> all = window_->controls();
   QCOMPARE(all.size(), table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -277,12 +280,12 @@ void MainWindowLayoutTest::controlsComeInTableOrder() {
 
 void MainWindowLayoutTest::japaneseCaptionsGetAJapaneseFace() {
   int checked = 0;
-  for (const ControlSpec& c : mainWindowSpec().controls) {
+  for (const ControlDesign& c : mainWindowDesign().controls) {
     if (!hasNonAscii(c.caption)) continue;
     QWidget* w = widget(c.name, c.index);
     const QString family = QFontInfo(w->font()).family();
-    QVERIFY2(family.contains(QLatin1String("IPA")), qPrintable(QString::fromStdString(c.name) +
-                                                               QLatin1String(": ") + family));
+    QVERIFY2(family.contains(QLatin1String("IPA")),
+             qPrintable(QString::fromStdString(c.name) + QLatin1String(": ") + family));
     QCOMPARE(w->font().pixelSize(), 13);
     ++checked;
   }
@@ -328,7 +331,7 @@ void MainWindowLayoutTest::textSettersAreCoalesced() {
 
 void MainWindowLayoutTest::autoSizedLabelFitsItsCaption() {
   Label& count = window_->label("lbl_F_Cnt");
-  const ControlSpec& design = *specOf("lbl_F_Cnt");
+  const ControlDesign& design = *designOf("lbl_F_Cnt");
   const int right = design.left + design.width;
   const QFontMetrics metrics(widget("lbl_F_Cnt")->font());
   for (const std::string caption : {"ﾌｧｲﾙ数  1,234,567", "", "7"}) {
@@ -368,11 +371,11 @@ void MainWindowLayoutTest::scrollBarRaisesChangeOncePerChange() {
     const char* what;
     std::function<bool()> call;
   };
-  for (const Refused& r : std::vector<Refused>{
-           {"below the range", [&] { return bar.setValue(0); }},
-           {"above the range", [&] { return bar.setValue(13); }},
-           {"minimum beyond 16 bits", [&] { return bar.setMinimum(-40000); }},
-           {"maximum beyond 16 bits", [&] { return bar.setMaximum(32768); }}}) {
+  for (const Refused& r :
+       std::vector<Refused>{{"below the range", [&] { return bar.setValue(0); }},
+                            {"above the range", [&] { return bar.setValue(13); }},
+                            {"minimum beyond 16 bits", [&] { return bar.setMinimum(-40000); }},
+                            {"maximum beyond 16 bits", [&] { return bar.setMaximum(32768); }}}) {
     QVERIFY2(!r.call(), r.what);
     QCOMPARE(bar.value(), 5);
     QCOMPARE(bar.minimum(), 1);
@@ -526,8 +529,8 @@ void MainWindowLayoutTest::createElementCopiesElementOneHidden() {
   const std::size_t before = window_->controls().size();
 
   QVERIFY(window_->createElement("pImage", 2));
-  QVERIFY(!window_->createElement("pImage", 2));   // exists
-  QVERIFY(!window_->createElement("pImage", 1));   // exists
+  QVERIFY(!window_->createElement("pImage", 2));    // exists
+  QVERIFY(!window_->createElement("pImage", 1));    // exists
   QVERIFY(!window_->createElement("Cmd_Stop", 2));  // no element 1
   QCOMPARE(window_->controls().size(), before + 1);
   QCOMPARE(window_->controls().back(), &control("pImage", 2));
@@ -581,7 +584,7 @@ void MainWindowLayoutTest::viewerPictureBoxSizesItselfToItsPicture() {
   }
 
   RecordingHandler viewerHandler;
-  auto viewer = services_->createWindow(viewerWindowSpec(), viewerHandler);
+  auto viewer = services_->createWindow(viewerWindowDesign(), viewerHandler);
   PictureHolder& picture = viewer->picture("Pic_A");
   const Size design{kViewerEmptyPicture.width * kTwipsPerPixel,
                     kViewerEmptyPicture.height * kTwipsPerPixel};
@@ -608,7 +611,7 @@ void MainWindowLayoutTest::viewerPictureBoxSizesItselfToItsPicture() {
 
 void MainWindowLayoutTest::showModalReturnsOnUnload() {
   RecordingHandler viewerHandler;
-  auto viewer = services_->createWindow(viewerWindowSpec(), viewerHandler);
+  auto viewer = services_->createWindow(viewerWindowDesign(), viewerHandler);
   viewerHandler.onEvent = [&](const Event& e) {
     if (e.control.empty() && e.kind == EventKind::Click) viewer->unload();
   };

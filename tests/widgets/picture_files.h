@@ -4,6 +4,9 @@
 // JPEG, single-entry ICO), small writers of our own where it has none
 // (GIF, icons of several entries, RLE and bitfield BMPs).
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -11,10 +14,6 @@
 #include <QImageWriter>
 #include <QVector>
 #include <QtEndian>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
@@ -64,7 +63,8 @@ inline bool writeFile(const std::string& path, const QByteArray& bytes) {
 }
 
 // A BMP file around an info header, colour table and pixels.
-inline QByteArray bmpFile(const QByteArray& info, const QByteArray& table, const QByteArray& pixels) {
+inline QByteArray bmpFile(const QByteArray& info, const QByteArray& table,
+                          const QByteArray& pixels) {
   QByteArray out("BM");
   putU32(out, static_cast<std::uint32_t>(14 + info.size() + table.size() + pixels.size()));
   putU32(out, 0);

@@ -1,11 +1,13 @@
 // The picture loader and the cell prefetcher, on files the tests make in a
 // temporary folder.
 
+#include "platform/qt/picture_loader.h"
+
+#include <sys/stat.h>
+
 #include <QPainter>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 #include <QtTest>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "platform/qt/cell_prefetcher.h"
-#include "platform/qt/picture_loader.h"
 #include "tests/widgets/picture_files.h"
 
 using rindova::qt::CellPrefetcher;
@@ -30,7 +31,11 @@ bool near(QRgb a, const QColor& b, int tolerance) {
 }
 
 QString describe(QRgb p) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)).arg(qAlpha(p));
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(qRed(p))
+      .arg(qGreen(p))
+      .arg(qBlue(p))
+      .arg(qAlpha(p));
 }
 
 bool sameImage(const QImage& a, const QImage& b) {
@@ -64,23 +69,32 @@ class PictureLoaderTest : public QObject {
     QTest::addColumn<QSize>("natural");
     QTest::addColumn<int>("tolerance");
     const QColor red(220, 20, 30);
-    QTest::newRow("bmp 24-bit") << t::encoded(t::filled(40, 30, red), "bmp") << red << QSize(40, 30) << 0;
-    QTest::newRow("bmp 8-bit") << t::encoded(t::filled(40, 30, red).convertToFormat(QImage::Format_Indexed8), "bmp")
-                               << red << QSize(40, 30) << 0;
-    QTest::newRow("bmp 1-bit") << t::encoded(t::filled(40, 30, Qt::white).convertToFormat(QImage::Format_Mono), "bmp")
-                               << QColor(Qt::white) << QSize(40, 30) << 0;
-    QTest::newRow("bmp 32-bit") << t::encoded(t::filled(40, 30, red, QImage::Format_ARGB32), "bmp") << red
-                                << QSize(40, 30) << 0;
+    QTest::newRow("bmp 24-bit") << t::encoded(t::filled(40, 30, red), "bmp") << red << QSize(40, 30)
+                                << 0;
+    QTest::newRow("bmp 8-bit")
+        << t::encoded(t::filled(40, 30, red).convertToFormat(QImage::Format_Indexed8), "bmp") << red
+        << QSize(40, 30) << 0;
+    QTest::newRow("bmp 1-bit")
+        << t::encoded(t::filled(40, 30, Qt::white).convertToFormat(QImage::Format_Mono), "bmp")
+        << QColor(Qt::white) << QSize(40, 30) << 0;
+    QTest::newRow("bmp 32-bit") << t::encoded(t::filled(40, 30, red, QImage::Format_ARGB32), "bmp")
+                                << red << QSize(40, 30) << 0;
     QTest::newRow("bmp rle8") << t::rle8Bmp(red) << red << QSize(8, 8) << 0;
     QTest::newRow("bmp rle4") << t::rle4Bmp(red) << red << QSize(8, 8) << 0;
-    QTest::newRow("bmp bitfields") << t::bitfieldsBmp(QColor(248, 0, 0)) << QColor(248, 0, 0) << QSize(4, 4) << 7;
+    QTest::newRow("bmp bitfields")
+        << t::bitfieldsBmp(QColor(248, 0, 0)) << QColor(248, 0, 0) << QSize(4, 4) << 7;
     QTest::newRow("bmp core header") << t::coreBmp(red) << red << QSize(4, 4) << 0;
-    QTest::newRow("jpeg baseline") << t::encoded(t::filled(1000, 600, red), "jpeg") << red << QSize(1000, 600) << 8;
-    QTest::newRow("jpeg progressive") << t::encoded(t::filled(300, 200, red), "jpeg", true) << red
-                                      << QSize(300, 200) << 8;
-    QTest::newRow("jpeg grey") << t::encoded(t::filled(64, 64, QColor(90, 90, 90)).convertToFormat(QImage::Format_Grayscale8), "jpeg")
-                               << QColor(90, 90, 90) << QSize(64, 64) << 4;
-    QTest::newRow("gif first frame") << t::gifFile(20, 10, {red, QColor(Qt::blue)}) << red << QSize(20, 10) << 0;
+    QTest::newRow("jpeg baseline")
+        << t::encoded(t::filled(1000, 600, red), "jpeg") << red << QSize(1000, 600) << 8;
+    QTest::newRow("jpeg progressive")
+        << t::encoded(t::filled(300, 200, red), "jpeg", true) << red << QSize(300, 200) << 8;
+    QTest::newRow("jpeg grey")
+        << t::encoded(
+               t::filled(64, 64, QColor(90, 90, 90)).convertToFormat(QImage::Format_Grayscale8),
+               "jpeg")
+        << QColor(90, 90, 90) << QSize(64, 64) << 4;
+    QTest::newRow("gif first frame")
+        << t::gifFile(20, 10, {red, QColor(Qt::blue)}) << red << QSize(20, 10) << 0;
     QTest::newRow("ico") << t::icoFile({{32, red, false}}) << red << QSize(32, 32) << 0;
     QTest::newRow("wmf") << t::wmfFile(red) << red << QSize(100, 100) << 0;
   }
@@ -110,9 +124,11 @@ class PictureLoaderTest : public QObject {
     QTest::addColumn<QColor>("cell");
     QTest::addColumn<QColor>("viewer");
     QTest::addColumn<QSize>("natural");
-    QTest::newRow("bmp 32 among png")
-        << t::icoFile({{16, Qt::red, false}, {48, Qt::green, true}, {32, Qt::blue, false}, {64, Qt::yellow, true}})
-        << QColor(Qt::blue) << QColor(Qt::yellow) << QSize(64, 64);
+    QTest::newRow("bmp 32 among png") << t::icoFile({{16, Qt::red, false},
+                                                     {48, Qt::green, true},
+                                                     {32, Qt::blue, false},
+                                                     {64, Qt::yellow, true}})
+                                      << QColor(Qt::blue) << QColor(Qt::yellow) << QSize(64, 64);
     QTest::newRow("png 32, bmp largest")
         << t::icoFile({{128, Qt::cyan, false}, {32, Qt::magenta, true}, {16, Qt::red, false}})
         << QColor(Qt::magenta) << QColor(Qt::cyan) << QSize(128, 128);
@@ -189,7 +205,8 @@ class PictureLoaderTest : public QObject {
     const int colours = bits <= 8 ? 256 : 0;
     QByteArray table;
     for (int i = 0; i < colours; ++i) table += t::tableEntry(Qt::red);
-    QByteArray bytes = t::bmpFile(t::infoHeader(side, side, bits, 0, colours), table, QByteArray(1024, '\x40'));
+    QByteArray bytes =
+        t::bmpFile(t::infoHeader(side, side, bits, 0, colours), table, QByteArray(1024, '\x40'));
     const std::string file = make("huge.bmp", bytes);
     QVERIFY(decodePicture(file, PictureUse::Viewer).isNull());
     QVERIFY(decodePicture(file, PictureUse::Cell).isNull());
@@ -204,10 +221,13 @@ class PictureLoaderTest : public QObject {
     rle += QByteArray("\x00\x01", 2);
     const QByteArray table = t::tableEntry(Qt::black) + t::tableEntry(Qt::red);
     QTest::newRow("rle8") << t::bmpFile(t::infoHeader(8, 8, 8, 1, 2), table, rle);
-    QTest::newRow("rle4") << t::bmpFile(t::infoHeader(8, 8, 4, 2, 2), table, QByteArray("\x08\xEE\x00\x01", 4));
-    QTest::newRow("8-bit") << t::bmpFile(t::infoHeader(8, 8, 8, 0, 2), table, QByteArray(64, '\xF0'));
+    QTest::newRow("rle4") << t::bmpFile(t::infoHeader(8, 8, 4, 2, 2), table,
+                                        QByteArray("\x08\xEE\x00\x01", 4));
+    QTest::newRow("8-bit") << t::bmpFile(t::infoHeader(8, 8, 8, 0, 2), table,
+                                         QByteArray(64, '\xF0'));
     // Pixels never read: whatever the picture's memory held.
-    QByteArray far = t::bmpFile(t::infoHeader(8, 8, 4, 2, 2), table, QByteArray("\x08\xEE\x00\x01", 4));
+    QByteArray far =
+        t::bmpFile(t::infoHeader(8, 8, 4, 2, 2), table, QByteArray("\x08\xEE\x00\x01", 4));
     qToLittleEndian<std::uint32_t>(0x00D2003E, far.data() + 10);
     QTest::newRow("rle4, pixels offset past the end") << far;
   }
@@ -226,7 +246,8 @@ class PictureLoaderTest : public QObject {
 
   // Linux names are bytes: a name that is not UTF-8 opens as given.
   void nonUtf8Name() {
-    const std::string file = make("\xff\xfe\x81\x40-picture.bmp", t::encoded(t::filled(8, 8, Qt::green), "bmp"));
+    const std::string file =
+        make("\xff\xfe\x81\x40-picture.bmp", t::encoded(t::filled(8, 8, Qt::green), "bmp"));
     const QImage cell = decodePicture(file, PictureUse::Cell);
     ::unlink(file.c_str());  // QTemporaryDir cannot name it
     QVERIFY(!cell.isNull());
@@ -268,11 +289,13 @@ class PictureLoaderTest : public QObject {
         make("p5.wmf", t::wmfFile(Qt::yellow)),
         path("p6-missing.bmp"),
         make("p7.txt", "not a picture"),
-        make("p8.wmf", t::WmfBuilder()
-                           .createFont(-40, 128, "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E")
-                           .select(0)
-                           .extTextOut(0, 20, "\x93\xFA\x96\x7B\x8C\xEA")
-                           .placeable(0, 0, 100, 100, 96)),
+        make("p8.wmf",
+             t::WmfBuilder()
+                 .createFont(-40, 128,
+                             "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E")
+                 .select(0)
+                 .extTextOut(0, 20, "\x93\xFA\x96\x7B\x8C\xEA")
+                 .placeable(0, 0, 100, 100, 96)),
     };
     paths.push_back(paths[1]);  // the same file in two cells
     CellPrefetcher prefetcher;

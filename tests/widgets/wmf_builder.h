@@ -9,7 +9,6 @@
 #include <QPoint>
 #include <QVector>
 #include <QtEndian>
-
 #include <cstdint>
 #include <initializer_list>
 
@@ -106,7 +105,8 @@ class WmfBuilder {
 
   WmfBuilder& createPen(int style, int width, const QColor& c) {
     const std::uint32_t v = colourRef(c);
-    return record(0x02FA, {style, width, 0, static_cast<int>(v & 0xFFFF), static_cast<int>(v >> 16)});
+    return record(0x02FA,
+                  {style, width, 0, static_cast<int>(v & 0xFFFF), static_cast<int>(v >> 16)});
   }
   WmfBuilder& createBrush(int style, const QColor& c, int hatch = 0) {
     const std::uint32_t v = colourRef(c);
@@ -116,11 +116,11 @@ class WmfBuilder {
   WmfBuilder& createFont(int height, int charset, const QByteArray& face, int weight = 400) {
     QByteArray p;
     for (int w : {height, 0, 0, 0, weight}) putU16(p, w);
-    p.append('\0');                          // italic
-    p.append('\0');                          // underline
-    p.append('\0');                          // strike out
+    p.append('\0');  // italic
+    p.append('\0');  // underline
+    p.append('\0');  // strike out
     p.append(static_cast<char>(charset));
-    p.append(QByteArray(4, '\0'));           // precisions, quality, pitch and family
+    p.append(QByteArray(4, '\0'));  // precisions, quality, pitch and family
     QByteArray name = face.left(31);
     name.append(QByteArray(32 - name.size(), '\0'));
     p += name;
@@ -129,7 +129,9 @@ class WmfBuilder {
 
   WmfBuilder& rectangle(int l, int t, int r, int b) { return record(0x041B, {b, r, t, l}); }
   WmfBuilder& ellipse(int l, int t, int r, int b) { return record(0x0418, {b, r, t, l}); }
-  WmfBuilder& roundRect(int l, int t, int r, int b, int w, int h) { return record(0x061C, {h, w, b, r, t, l}); }
+  WmfBuilder& roundRect(int l, int t, int r, int b, int w, int h) {
+    return record(0x061C, {h, w, b, r, t, l});
+  }
   WmfBuilder& arcFamily(int function, int l, int t, int r, int b, QPoint start, QPoint end) {
     return record(function, {end.y(), end.x(), start.y(), start.x(), b, r, t, l});
   }
@@ -166,8 +168,8 @@ class WmfBuilder {
     putU16(p, x);
     return raw(0x0521, p);
   }
-  WmfBuilder& extTextOut(int x, int y, const QByteArray& text, int options = 0,
-                         QRect box = QRect(), const QVector<int>& dx = {}) {
+  WmfBuilder& extTextOut(int x, int y, const QByteArray& text, int options = 0, QRect box = QRect(),
+                         const QVector<int>& dx = {}) {
     QByteArray p;
     putU16(p, y);
     putU16(p, x);

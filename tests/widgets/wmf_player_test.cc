@@ -60,7 +60,11 @@ QImage twoByTwo() {
 }
 
 QString describe(QRgb p) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)).arg(qAlpha(p));
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(qRed(p))
+      .arg(qGreen(p))
+      .arg(qBlue(p))
+      .arg(qAlpha(p));
 }
 
 bool matches(QRgb p, const QColor& expected) {
@@ -114,15 +118,17 @@ class WmfPlayerTest : public QObject {
     QTest::newRow("rectangle edge in the pen")
         << frame100(stroking(kBlue, 6).rectangle(20, 20, 80, 80)) << s100
         << Probes{{{20, 50}, kBlue}, {{80, 50}, kBlue}, {{50, 20}, kBlue}, {{50, 50}, none}};
-    QTest::newRow("ellipse")
-        << frame100(filling(kGreen).ellipse(10, 10, 90, 90)) << s100
-        << Probes{{{50, 50}, kGreen}, {{50, 14}, kGreen}, {{13, 13}, none}, {{87, 87}, none}};
+    QTest::newRow("ellipse") << frame100(filling(kGreen).ellipse(10, 10, 90, 90)) << s100
+                             << Probes{{{50, 50}, kGreen},
+                                       {{50, 14}, kGreen},
+                                       {{13, 13}, none},
+                                       {{87, 87}, none}};
     QTest::newRow("round rectangle cuts its corners")
         << frame100(filling(kRed).roundRect(10, 10, 90, 90, 40, 40)) << s100
         << Probes{{{50, 50}, kRed}, {{50, 12}, kRed}, {{12, 12}, none}};
-    QTest::newRow("polygon")
-        << frame100(filling(kBlue).polygon({{10, 90}, {50, 10}, {90, 90}})) << s100
-        << Probes{{{50, 70}, kBlue}, {{15, 20}, none}, {{85, 20}, none}};
+    QTest::newRow("polygon") << frame100(filling(kBlue).polygon({{10, 90}, {50, 10}, {90, 90}}))
+                             << s100
+                             << Probes{{{50, 70}, kBlue}, {{15, 20}, none}, {{85, 20}, none}};
     const QVector<QVector<QPoint>> holed = {{{10, 10}, {90, 10}, {90, 90}, {10, 90}},
                                             {{40, 40}, {60, 40}, {60, 60}, {40, 60}}};
     QTest::newRow("polypolygon alternate leaves a hole")
@@ -131,35 +137,35 @@ class WmfPlayerTest : public QObject {
     QTest::newRow("polypolygon winding fills it")
         << frame100(filling(kRed).setPolyFillMode(2).polyPolygon(holed)) << s100
         << Probes{{{20, 20}, kRed}, {{50, 50}, kRed}};
-    QTest::newRow("polyline")
-        << frame100(stroking(kRed, 4).polyline({{10, 50}, {90, 50}})) << s100
-        << Probes{{{50, 50}, kRed}, {{50, 42}, none}};
-    QTest::newRow("moveto lineto")
-        << frame100(stroking(kGreen, 4).moveTo(50, 10).lineTo(50, 90)) << s100
-        << Probes{{{50, 50}, kGreen}, {{58, 50}, none}};
+    QTest::newRow("polyline") << frame100(stroking(kRed, 4).polyline({{10, 50}, {90, 50}})) << s100
+                              << Probes{{{50, 50}, kRed}, {{50, 42}, none}};
+    QTest::newRow("moveto lineto") << frame100(stroking(kGreen, 4).moveTo(50, 10).lineTo(50, 90))
+                                   << s100 << Probes{{{50, 50}, kGreen}, {{58, 50}, none}};
     // Counter-clockwise from 3 o'clock to 12 o'clock: the upper right.
     QTest::newRow("pie")
         << frame100(filling(kBlue).arcFamily(0x081A, 10, 10, 90, 90, {90, 50}, {50, 10})) << s100
         << Probes{{{65, 35}, kBlue}, {{35, 65}, none}, {{35, 35}, none}, {{65, 65}, none}};
-    QTest::newRow("chord")
-        << frame100(filling(kBlue).arcFamily(0x0830, 10, 10, 90, 90, {90, 50}, {50, 10})) << s100
-        << Probes{{{75, 25}, kBlue}, {{55, 45}, none}};
-    QTest::newRow("arc")
-        << frame100(stroking(kRed, 4).arcFamily(0x0817, 10, 10, 90, 90, {90, 50}, {50, 10})) << s100
-        << Probes{{{78, 22}, kRed}, {{22, 78}, none}, {{50, 50}, none}};
+    QTest::newRow("chord") << frame100(filling(kBlue).arcFamily(0x0830, 10, 10, 90, 90, {90, 50},
+                                                                {50, 10}))
+                           << s100 << Probes{{{75, 25}, kBlue}, {{55, 45}, none}};
+    QTest::newRow("arc") << frame100(stroking(kRed, 4).arcFamily(0x0817, 10, 10, 90, 90, {90, 50},
+                                                                 {50, 10}))
+                         << s100 << Probes{{{78, 22}, kRed}, {{22, 78}, none}, {{50, 50}, none}};
 
     {
       WmfBuilder b;
       b.createPen(kSolid, 6, kRed).createPen(kSolid, 6, kBlue).createBrush(kNullBrush, Qt::black);
       b.select(0).select(2).saveDc().select(1).restoreDc(-1).rectangle(20, 20, 80, 80);
-      QTest::newRow("RestoreDC(-1) brings back the pen") << frame100(b) << s100 << Probes{{{20, 50}, kRed}};
+      QTest::newRow("RestoreDC(-1) brings back the pen")
+          << frame100(b) << s100 << Probes{{{20, 50}, kRed}};
     }
     {
       WmfBuilder b;
       b.createPen(kSolid, 6, kRed).createPen(kSolid, 6, kBlue).createPen(kSolid, 6, kGreen);
       b.createBrush(kNullBrush, Qt::black).select(3);
       b.select(0).saveDc().select(1).saveDc().select(2).restoreDc(1).rectangle(20, 20, 80, 80);
-      QTest::newRow("RestoreDC(1) goes to the first level") << frame100(b) << s100 << Probes{{{20, 50}, kRed}};
+      QTest::newRow("RestoreDC(1) goes to the first level")
+          << frame100(b) << s100 << Probes{{{20, 50}, kRed}};
     }
     QTest::newRow("ExcludeClipRect")
         << frame100(filling(kRed).excludeClip(40, 40, 60, 60).rectangle(10, 10, 90, 90)) << s100
@@ -167,16 +173,25 @@ class WmfPlayerTest : public QObject {
     QTest::newRow("IntersectClipRect")
         << frame100(filling(kRed).intersectClip(0, 0, 50, 100).rectangle(10, 10, 90, 90)) << s100
         << Probes{{{30, 50}, kRed}, {{70, 50}, none}};
-    QTest::newRow("RestoreDC brings back the clipping")
-        << frame100(filling(kRed).saveDc().intersectClip(0, 0, 10, 10).restoreDc(-1).rectangle(10, 10, 90, 90))
-        << s100 << Probes{{{50, 50}, kRed}};
+    QTest::newRow("RestoreDC brings back the clipping") << frame100(filling(kRed)
+                                                                        .saveDc()
+                                                                        .intersectClip(0, 0, 10, 10)
+                                                                        .restoreDc(-1)
+                                                                        .rectangle(10, 10, 90, 90))
+                                                        << s100 << Probes{{{50, 50}, kRed}};
 
     QTest::newRow("StretchDIBits")
         << frame100(WmfBuilder().stretchDib(0, 0, 100, 100, twoByTwo())) << s100
-        << Probes{{{25, 25}, Qt::red}, {{75, 25}, Qt::green}, {{25, 75}, Qt::blue}, {{75, 75}, Qt::white}};
+        << Probes{{{25, 25}, Qt::red},
+                  {{75, 25}, Qt::green},
+                  {{25, 75}, Qt::blue},
+                  {{75, 75}, Qt::white}};
     QTest::newRow("DIBStretchBlt")
         << frame100(WmfBuilder().dibStretchBlt(0, 0, 100, 100, twoByTwo())) << s100
-        << Probes{{{25, 25}, Qt::red}, {{75, 25}, Qt::green}, {{25, 75}, Qt::blue}, {{75, 75}, Qt::white}};
+        << Probes{{{25, 25}, Qt::red},
+                  {{75, 25}, Qt::green},
+                  {{25, 75}, Qt::blue},
+                  {{75, 75}, Qt::white}};
     QTest::newRow("DIBBitBlt of a part, unscaled")
         << frame100(WmfBuilder().dibBitBlt(30, 40, 1, 2, 1, 0, twoByTwo())) << s100
         << Probes{{{30, 40}, Qt::green}, {{30, 41}, Qt::white}, {{29, 40}, none}, {{31, 40}, none}};
@@ -185,31 +200,43 @@ class WmfPlayerTest : public QObject {
         << Probes{{{25, 25}, Qt::green}, {{75, 25}, Qt::red}};
     QTest::newRow("SetDIBitsToDevice, unscaled")
         << frame100(WmfBuilder().setDibToDevice(10, 10, twoByTwo())) << s100
-        << Probes{{{10, 10}, Qt::red}, {{11, 10}, Qt::green}, {{10, 11}, Qt::blue}, {{11, 11}, Qt::white},
+        << Probes{{{10, 10}, Qt::red},
+                  {{11, 10}, Qt::green},
+                  {{10, 11}, Qt::blue},
+                  {{11, 11}, Qt::white},
                   {{20, 20}, none}};
 
-    QTest::newRow("window origin and extent")
-        << frame100(filling(kRed).setMapMode(8).setWindowOrg(1000, 1000).setWindowExt(200, 200)
-                        .rectangle(1000, 1000, 1100, 1100))
-        << s100 << Probes{{{25, 25}, kRed}, {{75, 75}, none}};
+    QTest::newRow("window origin and extent") << frame100(filling(kRed)
+                                                              .setMapMode(8)
+                                                              .setWindowOrg(1000, 1000)
+                                                              .setWindowExt(200, 200)
+                                                              .rectangle(1000, 1000, 1100, 1100))
+                                              << s100 << Probes{{{25, 25}, kRed}, {{75, 75}, none}};
     QTest::newRow("viewport origin and extent")
-        << frame100(filling(kRed).setMapMode(8).setWindowOrg(0, 0).setWindowExt(100, 100)
-                        .setViewportOrg(50, 50).setViewportExt(50, 50).rectangle(0, 0, 100, 100))
+        << frame100(filling(kRed)
+                        .setMapMode(8)
+                        .setWindowOrg(0, 0)
+                        .setWindowExt(100, 100)
+                        .setViewportOrg(50, 50)
+                        .setViewportExt(50, 50)
+                        .rectangle(0, 0, 100, 100))
         << s100 << Probes{{{75, 75}, kRed}, {{25, 25}, none}, {{45, 75}, none}};
     QTest::newRow("y axis up")
-        << frame100(filling(kRed).setMapMode(8).setWindowOrg(0, 100).setWindowExt(100, -100)
-                        .rectangle(0, 0, 50, 50))
+        << frame100(
+               filling(kRed).setMapMode(8).setWindowOrg(0, 100).setWindowExt(100, -100).rectangle(
+                   0, 0, 50, 50))
         << s100 << Probes{{{25, 75}, kRed}, {{25, 25}, none}, {{75, 75}, none}};
     QTest::newRow("isotropic keeps the aspect")
-        << frame100(filling(kRed).setMapMode(7).setWindowExt(100, 50).setViewportExt(100, 100)
-                        .rectangle(0, 0, 100, 50))
+        << frame100(
+               filling(kRed).setMapMode(7).setWindowExt(100, 50).setViewportExt(100, 100).rectangle(
+                   0, 0, 100, 50))
         << s100 << Probes{{{50, 25}, kRed}, {{50, 75}, none}};
     QTest::newRow("text mode draws in device pixels")
-        << filling(kRed).setMapMode(1).rectangle(0, 0, 50, 50).placeable(0, 0, 200, 200, 192) << s100
-        << Probes{{{25, 25}, kRed}, {{75, 75}, none}};
+        << filling(kRed).setMapMode(1).rectangle(0, 0, 50, 50).placeable(0, 0, 200, 200, 192)
+        << s100 << Probes{{{25, 25}, kRed}, {{75, 75}, none}};
     QTest::newRow("placeable frame at 96 dpi")
-        << filling(kRed).rectangle(0, 0, 1440, 720).placeable(0, 0, 2880, 1440, 1440) << QSize(192, 96)
-        << Probes{{{40, 20}, kRed}, {{150, 20}, none}, {{40, 70}, none}};
+        << filling(kRed).rectangle(0, 0, 1440, 720).placeable(0, 0, 2880, 1440, 1440)
+        << QSize(192, 96) << Probes{{{40, 20}, kRed}, {{150, 20}, none}, {{40, 70}, none}};
     {
       WmfBuilder b = filling(kRed);
       b.setWindowOrg(0, 0).setWindowExt(120, 80).rectangle(0, 0, 60, 80);
@@ -219,22 +246,30 @@ class WmfPlayerTest : public QObject {
 
     {
       WmfBuilder b;
-      b.createBrush(kSolid, kRed).createBrush(kSolid, kGreen).deleteObject(0).createBrush(kSolid, kBlue);
+      b.createBrush(kSolid, kRed)
+          .createBrush(kSolid, kGreen)
+          .deleteObject(0)
+          .createBrush(kSolid, kBlue);
       b.createPen(kNullPen, 0, Qt::black).select(2).select(0).rectangle(10, 10, 90, 90);
-      QTest::newRow("a new object takes the lowest free slot") << frame100(b) << s100 << Probes{{{50, 50}, kBlue}};
+      QTest::newRow("a new object takes the lowest free slot")
+          << frame100(b) << s100 << Probes{{{50, 50}, kBlue}};
     }
     QTest::newRow("object indexes out of the table are ignored")
-        << frame100(filling(kRed).select(500).select(65535).deleteObject(9999).rectangle(10, 10, 90, 90))
+        << frame100(
+               filling(kRed).select(500).select(65535).deleteObject(9999).rectangle(10, 10, 90, 90))
         << s100 << Probes{{{50, 50}, kRed}};
     {
       WmfBuilder b = filling(kRed);
       b.createBrush(kSolid, kBlue).deleteObject(1).select(1).rectangle(10, 10, 90, 90);
-      QTest::newRow("selecting a deleted slot keeps the brush") << frame100(b) << s100 << Probes{{{50, 50}, kRed}};
+      QTest::newRow("selecting a deleted slot keeps the brush")
+          << frame100(b) << s100 << Probes{{{50, 50}, kRed}};
     }
     QTest::newRow("R2_NOP draws nothing")
-        << frame100(filling(kRed).setRop2(11).rectangle(10, 10, 90, 90)) << s100 << Probes{{{50, 50}, none}};
+        << frame100(filling(kRed).setRop2(11).rectangle(10, 10, 90, 90)) << s100
+        << Probes{{{50, 50}, none}};
     QTest::newRow("ExtTextOut opaque box in the background colour")
-        << frame100(WmfBuilder().setBkColor(kGreen).extTextOut(0, 0, "", 0x0002, QRect(10, 10, 80, 80)))
+        << frame100(
+               WmfBuilder().setBkColor(kGreen).extTextOut(0, 0, "", 0x0002, QRect(10, 10, 80, 80)))
         << s100 << Probes{{{50, 50}, kGreen}, {{5, 5}, none}};
     QTest::newRow("EOF ends the picture")
         << frame100(filling(kRed).record(0x0000, {}).rectangle(10, 10, 90, 90)) << s100
@@ -252,8 +287,11 @@ class WmfPlayerTest : public QObject {
       const QRgb p = image.pixel(probe.at);
       QVERIFY2(matches(p, probe.colour),
                qPrintable(QStringLiteral("at (%1, %2): %3, expected %4")
-                              .arg(probe.at.x()).arg(probe.at.y()).arg(describe(p))
-                              .arg(probe.colour.isValid() ? probe.colour.name() : QStringLiteral("nothing"))));
+                              .arg(probe.at.x())
+                              .arg(probe.at.y())
+                              .arg(describe(p))
+                              .arg(probe.colour.isValid() ? probe.colour.name()
+                                                          : QStringLiteral("nothing"))));
     }
   }
 
@@ -306,12 +344,15 @@ class WmfPlayerTest : public QObject {
   }
   void japaneseText() {
     QFETCH(int, function);
-    const QByteArray face("\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E");  // ＭＳ Ｐゴシック
-    const QByteArray text("\x93\xFA\x96\x7B\x8C\xEA");                                      // 日本語
+    const QByteArray face(
+        "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E");  // ＭＳ Ｐゴシック
+    const QByteArray text("\x93\xFA\x96\x7B\x8C\xEA");                    // 日本語
     WmfBuilder b;
     b.createFont(-30, 128, face).select(0).setTextAlign(24).setBkMode(1).setTextColor(Qt::black);
-    if (function == 0x0A32) b.extTextOut(5, 60, text);
-    else b.textOut(5, 60, text);
+    if (function == 0x0A32)
+      b.extTextOut(5, 60, text);
+    else
+      b.textOut(5, 60, text);
     const QImage drawn = renderWmf(b.placeable(0, 0, 100, 100, 96));
 
     QImage expected(100, 100, QImage::Format_ARGB32_Premultiplied);
@@ -332,7 +373,8 @@ class WmfPlayerTest : public QObject {
     int differing = 0;
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 100; ++x) differing += a.pixelIndex(x, y) != e.pixelIndex(x, y);
-    QVERIFY2(differing * 10 < inked, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(inked)));
+    QVERIFY2(differing * 10 < inked,
+             qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(inked)));
   }
 
   // The reference point of the text, by the alignment: left edge, right
@@ -361,12 +403,20 @@ class WmfPlayerTest : public QObject {
         }
     QVERIFY(right >= 0);
     switch (align & 6) {
-      case 0: QVERIFY(left >= 50 && left <= 54); break;
-      case 2: QVERIFY(right <= 50 && right >= 46); break;
-      default: QVERIFY(std::abs((left + right) / 2 - 50) <= 2); break;
+      case 0:
+        QVERIFY(left >= 50 && left <= 54);
+        break;
+      case 2:
+        QVERIFY(right <= 50 && right >= 46);
+        break;
+      default:
+        QVERIFY(std::abs((left + right) / 2 - 50) <= 2);
+        break;
     }
-    if (align & 24) QVERIFY(bottom <= 50 && bottom >= 47);  // capitals sit on the baseline
-    else QVERIFY(top >= 50 && top <= 56);
+    if (align & 24)
+      QVERIFY(bottom <= 50 && bottom >= 47);  // capitals sit on the baseline
+    else
+      QVERIFY(top >= 50 && top <= 56);
   }
 
   // Hostile files end quickly, without a crash, within the bounds.
@@ -403,11 +453,17 @@ class WmfPlayerTest : public QObject {
     }
     QTest::newRow("huge frame without the placeable header")
         << filling(kRed).setWindowExt(32767, 32767).rectangle(0, 0, 32767, 32767).plain() << true;
-    QTest::newRow("huge placeable frame")
-        << filling(kRed).rectangle(-32768, -32768, 32767, 32767).placeable(-32768, -32768, 32767, 32767, 1) << true;
-    QTest::newRow("object table of 0 slots")
-        << filling(kRed).select(0).select(1).deleteObject(0).rectangle(0, 0, 50, 50).placeable(0, 0, 100, 100, 96, 0)
-        << true;
+    QTest::newRow("huge placeable frame") << filling(kRed)
+                                                 .rectangle(-32768, -32768, 32767, 32767)
+                                                 .placeable(-32768, -32768, 32767, 32767, 1)
+                                          << true;
+    QTest::newRow("object table of 0 slots") << filling(kRed)
+                                                    .select(0)
+                                                    .select(1)
+                                                    .deleteObject(0)
+                                                    .rectangle(0, 0, 50, 50)
+                                                    .placeable(0, 0, 100, 100, 96, 0)
+                                             << true;
     {
       WmfBuilder b;
       for (int i = 0; i < 70'000; ++i) b.createBrush(kSolid, kRed);
@@ -417,18 +473,32 @@ class WmfPlayerTest : public QObject {
     QTest::newRow("record size past the end")
         << frame100(filling(kRed).bytes(QByteArray("\xFF\xFF\x00\x00\x1B\x04\x01\x00", 8))) << true;
     QTest::newRow("record size under 3 words")
-        << frame100(filling(kRed).bytes(QByteArray("\x02\x00\x00\x00\x1B\x04", 6)).rectangle(0, 0, 10, 10)) << true;
-    QTest::newRow("short records")
-        << frame100(filling(kRed).record(0x041B, {1}).record(0x0418, {}).record(0x0A32, {1, 2, 3})
-                        .record(0x0521, {200}).record(0x0F43, {0, 0}).record(0x0D33, {})
-                        .record(0x02FB, {}).record(0x02FA, {}).record(0x06FF, {0, 0, 0, 0, 0, 500}))
+        << frame100(filling(kRed)
+                        .bytes(QByteArray("\x02\x00\x00\x00\x1B\x04", 6))
+                        .rectangle(0, 0, 10, 10))
         << true;
+    QTest::newRow("short records") << frame100(filling(kRed)
+                                                   .record(0x041B, {1})
+                                                   .record(0x0418, {})
+                                                   .record(0x0A32, {1, 2, 3})
+                                                   .record(0x0521, {200})
+                                                   .record(0x0F43, {0, 0})
+                                                   .record(0x0D33, {})
+                                                   .record(0x02FB, {})
+                                                   .record(0x02FA, {})
+                                                   .record(0x06FF, {0, 0, 0, 0, 0, 500}))
+                                   << true;
     QTest::newRow("point counts past the record")
-        << frame100(filling(kRed).record(0x0324, {30000, 1, 1}).record(0x0325, {-5, 1, 1})
-                        .record(0x0538, {2, 30000, 30000, 1, 1}).record(0x0538, {-1}))
+        << frame100(filling(kRed)
+                        .record(0x0324, {30000, 1, 1})
+                        .record(0x0325, {-5, 1, 1})
+                        .record(0x0538, {2, 30000, 30000, 1, 1})
+                        .record(0x0538, {-1}))
         << true;
     QTest::newRow("text longer than its record")
-        << frame100(WmfBuilder().record(0x0521, {30000, 0x4141}).record(0x0A32, {0, 0, 30000, 6, 0, 0, 10, 10}))
+        << frame100(WmfBuilder()
+                        .record(0x0521, {30000, 0x4141})
+                        .record(0x0A32, {0, 0, 30000, 6, 0, 0, 10, 10}))
         << true;
     {
       QByteArray dib;

@@ -15,7 +15,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
-
 #include <optional>
 
 namespace rindova::qt {

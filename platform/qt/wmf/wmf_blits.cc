@@ -19,19 +19,28 @@ namespace {
 // an operation that uses no source.
 std::optional<QPainter::CompositionMode> sourceMode(std::uint32_t rop) {
   switch (rop) {
-    case kSrcAnd: return QPainter::RasterOp_SourceAndDestination;
-    case kSrcPaint: return QPainter::RasterOp_SourceOrDestination;
-    case kSrcInvert: return QPainter::RasterOp_SourceXorDestination;
-    case kSrcErase: return QPainter::RasterOp_SourceAndNotDestination;
-    case kNotSrcCopy: return QPainter::RasterOp_NotSource;
-    case kNotSrcErase: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case kMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
+    case kSrcAnd:
+      return QPainter::RasterOp_SourceAndDestination;
+    case kSrcPaint:
+      return QPainter::RasterOp_SourceOrDestination;
+    case kSrcInvert:
+      return QPainter::RasterOp_SourceXorDestination;
+    case kSrcErase:
+      return QPainter::RasterOp_SourceAndNotDestination;
+    case kNotSrcCopy:
+      return QPainter::RasterOp_NotSource;
+    case kNotSrcErase:
+      return QPainter::RasterOp_NotSourceAndNotDestination;
+    case kMergePaint:
+      return QPainter::RasterOp_NotSourceOrDestination;
     case kPatCopy:
     case kPatInvert:
     case kDstInvert:
     case kBlackness:
-    case kWhiteness: return std::nullopt;
-    default: return QPainter::CompositionMode_SourceOver;  // kSrcCopy and the rest
+    case kWhiteness:
+      return std::nullopt;
+    default:
+      return QPainter::CompositionMode_SourceOver;  // kSrcCopy and the rest
   }
 }
 
@@ -44,7 +53,8 @@ QImage Player::bitmap(QByteArrayView dib, int colour_usage) {
   if (!header) return {};
   // Each bitmap costs at least a 64 x 64 one: a million tiny ones are as
   // much work as their count.
-  bitmap_pixels_ += std::clamp<std::int64_t>(header->width * header->height, 64 * 64, kMaxTotalBitmapPixels + 1);
+  bitmap_pixels_ +=
+      std::clamp<std::int64_t>(header->width * header->height, 64 * 64, kMaxTotalBitmapPixels + 1);
   if (bitmap_pixels_ > kMaxTotalBitmapPixels) return {};
   return decodeDib(dib, colour_usage);
 }
@@ -64,8 +74,10 @@ bool Player::blit(const QImage& image, QRect source, QPointF corner, QPointF opp
   prepare(false, false);
   painter_.setCompositionMode(*mode);
   const bool shrinking = target.width() < source.width() || target.height() < source.height();
-  painter_.setRenderHint(QPainter::SmoothPixmapTransform, shrinking || dc_.stretch_mode == kHalftone);
-  const QImage piece = mirror_x || mirror_y ? image.copy(source).mirrored(mirror_x, mirror_y) : QImage();
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform,
+                         shrinking || dc_.stretch_mode == kHalftone);
+  const QImage piece =
+      mirror_x || mirror_y ? image.copy(source).mirrored(mirror_x, mirror_y) : QImage();
   const QImage& drawn = piece.isNull() ? image : piece;
   const QRectF from = piece.isNull() ? QRectF(source) : QRectF(piece.rect());
   // Only the part of the target near the picture, and its part of the source.
@@ -74,7 +86,8 @@ bool Player::blit(const QImage& image, QRect source, QPointF corner, QPointF opp
   const double sx = from.width() / target.width();
   const double sy = from.height() / target.height();
   const QRectF seen_from(from.left() + (seen.left() - target.left()) * sx,
-                         from.top() + (seen.top() - target.top()) * sy, seen.width() * sx, seen.height() * sy);
+                         from.top() + (seen.top() - target.top()) * sy, seen.width() * sx,
+                         seen.height() * sy);
   painter_.drawImage(seen, drawn, seen_from);
   return true;
 }
@@ -99,7 +112,8 @@ bool Player::dibBitBlt(const WmfRecord& r) {
   const int y_src = r.i16(2), x_src = r.i16(3), height = r.i16(4), width = r.i16(5);
   const int y = r.i16(6), x = r.i16(7);
   const QImage image = sourceMode(rop) ? bitmap(r.bytesFrom(8), kDibRgbColours) : QImage();
-  return blit(image, QRect(x_src, y_src, width, height), point(x, y), point(x + width, y + height), rop);
+  return blit(image, QRect(x_src, y_src, width, height), point(x, y), point(x + width, y + height),
+              rop);
 }
 
 bool Player::dibStretchBlt(const WmfRecord& r) {
@@ -113,7 +127,8 @@ bool Player::dibStretchBlt(const WmfRecord& r) {
   const int src_h = r.i16(2), src_w = r.i16(3), y_src = r.i16(4), x_src = r.i16(5);
   const int height = r.i16(6), width = r.i16(7), y = r.i16(8), x = r.i16(9);
   const QImage image = sourceMode(rop) ? bitmap(r.bytesFrom(10), kDibRgbColours) : QImage();
-  return blit(image, QRect(x_src, y_src, src_w, src_h), point(x, y), point(x + width, y + height), rop);
+  return blit(image, QRect(x_src, y_src, src_w, src_h), point(x, y), point(x + width, y + height),
+              rop);
 }
 
 bool Player::stretchDib(const WmfRecord& r) {
@@ -126,8 +141,10 @@ bool Player::stretchDib(const WmfRecord& r) {
   const QImage image = sourceMode(rop) ? bitmap(dib, usage) : QImage();
   // The source's y counts from the bottom row of a bottom-up bitmap.
   const auto header = parseDibHeader(dib);
-  const int top = header && !header->top_down && !image.isNull() ? image.height() - y_src - src_h : y_src;
-  return blit(image, QRect(x_src, top, src_w, src_h), point(x, y), point(x + width, y + height), rop);
+  const int top =
+      header && !header->top_down && !image.isNull() ? image.height() - y_src - src_h : y_src;
+  return blit(image, QRect(x_src, top, src_w, src_h), point(x, y), point(x + width, y + height),
+              rop);
 }
 
 bool Player::setDibToDevice(const WmfRecord& r) {

@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QPointF>
 #include <QRegion>
-
 #include <optional>
 
 #include "platform/qt/wmf/wmf_mapping.h"
@@ -21,13 +20,13 @@ struct DcState {
   Font font;
   QColor text_colour = Qt::black;
   QColor bk_colour = Qt::white;
-  int bk_mode = 2;        // kOpaque
-  int text_align = 0;     // left, top, no current position
-  int poly_fill_mode = 1; // kAlternate
-  int rop2 = 13;          // kR2CopyPen
+  int bk_mode = 2;         // kOpaque
+  int text_align = 0;      // left, top, no current position
+  int poly_fill_mode = 1;  // kAlternate
+  int rop2 = 13;           // kR2CopyPen
   int stretch_mode = 1;
   Mapping mapping;
-  QPointF position;       // current position, logical
+  QPointF position;  // current position, logical
   // Clipping in output pixels; none clips to the picture.
   std::optional<QRegion> clip;
 };

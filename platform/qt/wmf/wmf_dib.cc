@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QtEndian>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -67,7 +66,8 @@ QImage decodeDib(QByteArrayView dib, int colour_usage) {
   // entries, the pixels.
   const std::int64_t out_entry = header->core() ? 3 : 4;
   QByteArray bmp;
-  bmp.reserve(static_cast<qsizetype>(kFileHeader + header_bytes + colours * out_entry + pixel_bytes));
+  bmp.reserve(
+      static_cast<qsizetype>(kFileHeader + header_bytes + colours * out_entry + pixel_bytes));
   bmp.append("BM", 2);
   appendU32(bmp, 0);
   appendU32(bmp, 0);
@@ -75,7 +75,8 @@ QImage decodeDib(QByteArrayView dib, int colour_usage) {
   bmp.append(dib.data(), static_cast<qsizetype>(header_bytes));
   if (palette_indices) {
     for (std::int64_t i = 0; i < colours; ++i) {
-      const std::uint16_t index = qFromLittleEndian<std::uint16_t>(dib.data() + header_bytes + i * 2);
+      const std::uint16_t index =
+          qFromLittleEndian<std::uint16_t>(dib.data() + header_bytes + i * 2);
       const std::uint32_t rgb = kDefaultPalette[index % 16];
       // Stored blue, green, red (, reserved).
       bmp.append(static_cast<char>(rgb & 0xFF));

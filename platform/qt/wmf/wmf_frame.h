@@ -14,7 +14,6 @@
 #include <QByteArrayView>
 #include <QPointF>
 #include <QSize>
-
 #include <optional>
 
 #include "platform/qt/wmf/wmf_reader.h"

@@ -50,8 +50,10 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
       continue;
     }
     const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
     if (t0 > t1) return false;
   }
   const QPointF start(a.x() + t0 * dx, a.y() + t0 * dy);
@@ -64,14 +66,18 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
 
 QPolygonF clipPolygon(const QPolygonF& polygon, const QRectF& rect) {
   const double l = rect.left(), r = rect.right(), t = rect.top(), b = rect.bottom();
-  QPolygonF p = clipAgainst(polygon, [&](const QPointF& q) { return q.x() >= l; },
-                            [&](const QPointF& a, const QPointF& c) { return atX(a, c, l); });
-  p = clipAgainst(p, [&](const QPointF& q) { return q.x() <= r; },
-                  [&](const QPointF& a, const QPointF& c) { return atX(a, c, r); });
-  p = clipAgainst(p, [&](const QPointF& q) { return q.y() >= t; },
-                  [&](const QPointF& a, const QPointF& c) { return atY(a, c, t); });
-  return clipAgainst(p, [&](const QPointF& q) { return q.y() <= b; },
-                     [&](const QPointF& a, const QPointF& c) { return atY(a, c, b); });
+  QPolygonF p = clipAgainst(
+      polygon, [&](const QPointF& q) { return q.x() >= l; },
+      [&](const QPointF& a, const QPointF& c) { return atX(a, c, l); });
+  p = clipAgainst(
+      p, [&](const QPointF& q) { return q.x() <= r; },
+      [&](const QPointF& a, const QPointF& c) { return atX(a, c, r); });
+  p = clipAgainst(
+      p, [&](const QPointF& q) { return q.y() >= t; },
+      [&](const QPointF& a, const QPointF& c) { return atY(a, c, t); });
+  return clipAgainst(
+      p, [&](const QPointF& q) { return q.y() <= b; },
+      [&](const QPointF& a, const QPointF& c) { return atY(a, c, b); });
 }
 
 QList<QPolygonF> clipPolyline(const QPolygonF& polyline, const QRectF& rect) {

@@ -24,11 +24,16 @@ bool validExtent(double x, double y) {
 
 QPointF Mapping::scale() const {
   switch (map_mode) {
-    case kMmLoMetric: return {kDpi / 254, -kDpi / 254};
-    case kMmHiMetric: return {kDpi / 2540, -kDpi / 2540};
-    case kMmLoEnglish: return {kDpi / 100, -kDpi / 100};
-    case kMmHiEnglish: return {kDpi / 1000, -kDpi / 1000};
-    case kMmTwips: return {kDpi / 1440, -kDpi / 1440};
+    case kMmLoMetric:
+      return {kDpi / 254, -kDpi / 254};
+    case kMmHiMetric:
+      return {kDpi / 2540, -kDpi / 2540};
+    case kMmLoEnglish:
+      return {kDpi / 100, -kDpi / 100};
+    case kMmHiEnglish:
+      return {kDpi / 1000, -kDpi / 1000};
+    case kMmTwips:
+      return {kDpi / 1440, -kDpi / 1440};
     case kMmIsotropic: {
       const double sx = viewport_ext.x() / window_ext.x();
       const double sy = viewport_ext.y() / window_ext.y();

@@ -9,7 +9,7 @@ ObjectTable::ObjectTable(int size) : slots_(static_cast<size_t>(std::clamp(size,
   std::vector<int> all(slots_.size());
   for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
   free_ = std::priority_queue<int, std::vector<int>, std::greater<int>>(std::greater<int>(),
-                                                                         std::move(all));
+                                                                        std::move(all));
 }
 
 bool ObjectTable::add(Object object) {

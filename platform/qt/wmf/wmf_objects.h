@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
-
 #include <functional>
 #include <optional>
 #include <queue>
@@ -20,8 +19,8 @@
 namespace rindova::qt::wmf {
 
 struct Pen {
-  int style = 0;       // style, end cap and join bits
-  int width = 0;       // logical units; 0 is one device pixel
+  int style = 0;  // style, end cap and join bits
+  int width = 0;  // logical units; 0 is one device pixel
   QColor colour = Qt::black;
 };
 
@@ -29,7 +28,7 @@ struct Brush {
   int style = 0;
   QColor colour = Qt::white;
   int hatch = 0;
-  QImage pattern;      // kBsDibPatternPt
+  QImage pattern;  // kBsDibPatternPt
 };
 
 struct Font {

@@ -146,7 +146,9 @@ void Player::createObject(const WmfRecord& r) {
       font.escapement = r.i16(2);
       font.weight = r.i16(4);
       const QByteArrayView bytes = r.bytesFrom(5);
-      auto byte = [&](qsizetype i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; };
+      auto byte = [&](qsizetype i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+      };
       font.italic = byte(0) != 0;
       font.underline = byte(1) != 0;
       font.strike_out = byte(2) != 0;
@@ -186,10 +188,14 @@ void Player::createObject(const WmfRecord& r) {
 void Player::selectObject(int index) {
   const Object* object = objects_.at(index);
   if (object == nullptr) return;
-  if (const auto* pen = std::get_if<Pen>(object)) dc_.pen = *pen;
-  else if (const auto* brush = std::get_if<Brush>(object)) dc_.brush = *brush;
-  else if (const auto* font = std::get_if<Font>(object)) dc_.font = *font;
-  else if (const auto* region = std::get_if<Region>(object)) setClip(regionOut(*region));
+  if (const auto* pen = std::get_if<Pen>(object))
+    dc_.pen = *pen;
+  else if (const auto* brush = std::get_if<Brush>(object))
+    dc_.brush = *brush;
+  else if (const auto* font = std::get_if<Font>(object))
+    dc_.font = *font;
+  else if (const auto* region = std::get_if<Region>(object))
+    setClip(regionOut(*region));
 }
 
 void Player::saveDc() {
@@ -225,11 +231,21 @@ bool Player::play(const WmfRecord& r) {
   Mapping& m = dc_.mapping;
   switch (r.function()) {
     // Mapping.
-    case kSetMapMode: m.map_mode = r.u16(0); return true;
-    case kSetWindowOrg: if (r.has(2)) m.window_org = QPointF(r.i16(1), r.i16(0)); return true;
-    case kSetWindowExt: if (r.has(2)) m.setWindowExt(r.i16(1), r.i16(0)); return true;
-    case kSetViewportOrg: if (r.has(2)) m.viewport_org = QPointF(r.i16(1), r.i16(0)); return true;
-    case kSetViewportExt: if (r.has(2)) m.setViewportExt(r.i16(1), r.i16(0)); return true;
+    case kSetMapMode:
+      m.map_mode = r.u16(0);
+      return true;
+    case kSetWindowOrg:
+      if (r.has(2)) m.window_org = QPointF(r.i16(1), r.i16(0));
+      return true;
+    case kSetWindowExt:
+      if (r.has(2)) m.setWindowExt(r.i16(1), r.i16(0));
+      return true;
+    case kSetViewportOrg:
+      if (r.has(2)) m.viewport_org = QPointF(r.i16(1), r.i16(0));
+      return true;
+    case kSetViewportExt:
+      if (r.has(2)) m.setViewportExt(r.i16(1), r.i16(0));
+      return true;
     case kOffsetWindowOrg:
       if (r.has(2)) m.window_org += QPointF(r.i16(1), r.i16(0));
       return true;
@@ -252,27 +268,54 @@ bool Player::play(const WmfRecord& r) {
       const QPointF ext = window ? m.window_ext : m.viewport_ext;
       const double x = std::trunc(ext.x() * r.i16(3) / r.i16(2));
       const double y = std::trunc(ext.y() * r.i16(1) / r.i16(0));
-      if (window) m.setWindowExt(x, y);
-      else m.setViewportExt(x, y);
+      if (window)
+        m.setWindowExt(x, y);
+      else
+        m.setViewportExt(x, y);
       return true;
     }
 
     // Attributes.
-    case kSetBkColor: if (r.has(2)) dc_.bk_colour = colourRef(r.u32(0)); return true;
-    case kSetTextColor: if (r.has(2)) dc_.text_colour = colourRef(r.u32(0)); return true;
-    case kSetBkMode: dc_.bk_mode = r.u16(0); return true;
-    case kSetTextAlign: dc_.text_align = r.u16(0); return true;
-    case kSetPolyFillMode: dc_.poly_fill_mode = r.u16(0); return true;
-    case kSetRop2: dc_.rop2 = r.u16(0); return true;
-    case kSetStretchBltMode: dc_.stretch_mode = r.u16(0); return true;
-    case kMoveTo: if (r.has(2)) dc_.position = QPointF(r.i16(1), r.i16(0)); return true;
+    case kSetBkColor:
+      if (r.has(2)) dc_.bk_colour = colourRef(r.u32(0));
+      return true;
+    case kSetTextColor:
+      if (r.has(2)) dc_.text_colour = colourRef(r.u32(0));
+      return true;
+    case kSetBkMode:
+      dc_.bk_mode = r.u16(0);
+      return true;
+    case kSetTextAlign:
+      dc_.text_align = r.u16(0);
+      return true;
+    case kSetPolyFillMode:
+      dc_.poly_fill_mode = r.u16(0);
+      return true;
+    case kSetRop2:
+      dc_.rop2 = r.u16(0);
+      return true;
+    case kSetStretchBltMode:
+      dc_.stretch_mode = r.u16(0);
+      return true;
+    case kMoveTo:
+      if (r.has(2)) dc_.position = QPointF(r.i16(1), r.i16(0));
+      return true;
 
     // State and objects.
-    case kSaveDc: saveDc(); return true;
-    case kRestoreDc: restoreDc(r.i16(0)); return true;
-    case kSelectObject: selectObject(r.u16(0)); return true;
-    case kSelectPalette: return true;
-    case kDeleteObject: objects_.remove(r.u16(0)); return true;
+    case kSaveDc:
+      saveDc();
+      return true;
+    case kRestoreDc:
+      restoreDc(r.i16(0));
+      return true;
+    case kSelectObject:
+      selectObject(r.u16(0));
+      return true;
+    case kSelectPalette:
+      return true;
+    case kDeleteObject:
+      objects_.remove(r.u16(0));
+      return true;
     case kCreatePenIndirect:
     case kCreateBrushIndirect:
     case kCreateFontIndirect:
@@ -301,26 +344,44 @@ bool Player::play(const WmfRecord& r) {
     }
 
     // Drawing.
-    case kRectangle: return drawRectangle(r);
-    case kEllipse: return drawEllipse(r);
-    case kRoundRect: return drawRoundRect(r);
+    case kRectangle:
+      return drawRectangle(r);
+    case kEllipse:
+      return drawEllipse(r);
+    case kRoundRect:
+      return drawRoundRect(r);
     case kArc:
     case kPie:
-    case kChord: return drawArcFamily(r);
-    case kPolygon: return drawPolygon(r, true);
-    case kPolyline: return drawPolygon(r, false);
-    case kPolyPolygon: return drawPolyPolygon(r);
-    case kLineTo: return drawLineTo(r);
-    case kSetPixel: return drawPixel(r);
-    case kFillRegion: return fillRegion(r, false);
-    case kPaintRegion: return fillRegion(r, true);
-    case kTextOut: return textOut(r);
-    case kExtTextOut: return extTextOut(r);
-    case kPatBlt: return patBlt(r);
-    case kDibBitBlt: return dibBitBlt(r);
-    case kDibStretchBlt: return dibStretchBlt(r);
-    case kStretchDib: return stretchDib(r);
-    case kSetDibToDev: return setDibToDevice(r);
+    case kChord:
+      return drawArcFamily(r);
+    case kPolygon:
+      return drawPolygon(r, true);
+    case kPolyline:
+      return drawPolygon(r, false);
+    case kPolyPolygon:
+      return drawPolyPolygon(r);
+    case kLineTo:
+      return drawLineTo(r);
+    case kSetPixel:
+      return drawPixel(r);
+    case kFillRegion:
+      return fillRegion(r, false);
+    case kPaintRegion:
+      return fillRegion(r, true);
+    case kTextOut:
+      return textOut(r);
+    case kExtTextOut:
+      return extTextOut(r);
+    case kPatBlt:
+      return patBlt(r);
+    case kDibBitBlt:
+      return dibBitBlt(r);
+    case kDibStretchBlt:
+      return dibStretchBlt(r);
+    case kStretchDib:
+      return stretchDib(r);
+    case kSetDibToDev:
+      return setDibToDevice(r);
 
     default:  // records without drawing here
       return true;

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-
 #include <cstdint>
 #include <optional>
 #include <vector>

@@ -11,7 +11,6 @@ namespace {
 constexpr qsizetype kPlaceableSize = 22;
 constexpr qsizetype kHeaderSize = 18;
 
-
 }  // namespace
 
 std::optional<WmfHeader> readWmfHeader(QByteArrayView bytes) {

@@ -5,7 +5,6 @@
 // read goes past the record it belongs to.
 
 #include <QByteArrayView>
-
 #include <cstdint>
 #include <optional>
 

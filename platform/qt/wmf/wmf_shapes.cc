@@ -16,23 +16,35 @@ namespace {
 
 Qt::BrushStyle hatchStyle(int hatch) {
   switch (hatch) {
-    case kHsHorizontal: return Qt::HorPattern;
-    case kHsVertical: return Qt::VerPattern;
-    case kHsFDiagonal: return Qt::FDiagPattern;
-    case kHsBDiagonal: return Qt::BDiagPattern;
-    case kHsCross: return Qt::CrossPattern;
-    case kHsDiagCross: return Qt::DiagCrossPattern;
-    default: return Qt::HorPattern;
+    case kHsHorizontal:
+      return Qt::HorPattern;
+    case kHsVertical:
+      return Qt::VerPattern;
+    case kHsFDiagonal:
+      return Qt::FDiagPattern;
+    case kHsBDiagonal:
+      return Qt::BDiagPattern;
+    case kHsCross:
+      return Qt::CrossPattern;
+    case kHsDiagCross:
+      return Qt::DiagCrossPattern;
+    default:
+      return Qt::HorPattern;
   }
 }
 
 QPainter::CompositionMode rop2Mode(int rop2) {
   switch (rop2) {
-    case kR2XorPen: return QPainter::RasterOp_SourceXorDestination;
-    case kR2MaskPen: return QPainter::RasterOp_SourceAndDestination;
-    case kR2MergePen: return QPainter::RasterOp_SourceOrDestination;
-    case kR2Not: return QPainter::RasterOp_NotDestination;
-    default: return QPainter::CompositionMode_SourceOver;
+    case kR2XorPen:
+      return QPainter::RasterOp_SourceXorDestination;
+    case kR2MaskPen:
+      return QPainter::RasterOp_SourceAndDestination;
+    case kR2MergePen:
+      return QPainter::RasterOp_SourceOrDestination;
+    case kR2Not:
+      return QPainter::RasterOp_NotDestination;
+    default:
+      return QPainter::CompositionMode_SourceOver;
   }
 }
 
@@ -70,21 +82,43 @@ QPen Player::pen() const {
   if (style == kPsNull || dc_.rop2 == kR2Nop) return Qt::NoPen;
   QPen pen(rop2Colour(dc_.rop2, dc_.pen.colour), penWidth());
   switch (style) {
-    case kPsDash: pen.setStyle(Qt::DashLine); break;
-    case kPsDot: pen.setStyle(Qt::DotLine); break;
-    case kPsDashDot: pen.setStyle(Qt::DashDotLine); break;
-    case kPsDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
-    default: pen.setStyle(Qt::SolidLine); break;
+    case kPsDash:
+      pen.setStyle(Qt::DashLine);
+      break;
+    case kPsDot:
+      pen.setStyle(Qt::DotLine);
+      break;
+    case kPsDashDot:
+      pen.setStyle(Qt::DashDotLine);
+      break;
+    case kPsDashDotDot:
+      pen.setStyle(Qt::DashDotDotLine);
+      break;
+    default:
+      pen.setStyle(Qt::SolidLine);
+      break;
   }
   switch (dc_.pen.style & kPsEndCapMask) {
-    case kPsEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
-    case kPsEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
-    default: pen.setCapStyle(Qt::RoundCap); break;
+    case kPsEndCapSquare:
+      pen.setCapStyle(Qt::SquareCap);
+      break;
+    case kPsEndCapFlat:
+      pen.setCapStyle(Qt::FlatCap);
+      break;
+    default:
+      pen.setCapStyle(Qt::RoundCap);
+      break;
   }
   switch (dc_.pen.style & kPsJoinMask) {
-    case kPsJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
-    case kPsJoinMiter: pen.setJoinStyle(Qt::MiterJoin); break;
-    default: pen.setJoinStyle(Qt::RoundJoin); break;
+    case kPsJoinBevel:
+      pen.setJoinStyle(Qt::BevelJoin);
+      break;
+    case kPsJoinMiter:
+      pen.setJoinStyle(Qt::MiterJoin);
+      break;
+    default:
+      pen.setJoinStyle(Qt::RoundJoin);
+      break;
   }
   return pen;
 }
@@ -94,20 +128,25 @@ QBrush Player::brush() const {
   const Brush& b = dc_.brush;
   const QColor colour = rop2Colour(dc_.rop2, b.colour);
   switch (b.style) {
-    case kBsNull: return Qt::NoBrush;
-    case kBsHatched: return QBrush(colour, hatchStyle(b.hatch));
+    case kBsNull:
+      return Qt::NoBrush;
+    case kBsHatched:
+      return QBrush(colour, hatchStyle(b.hatch));
     case kBsDibPattern:
     case kBsDibPatternPt:
       if (!b.pattern.isNull()) return QBrush(b.pattern);
       return QBrush(colour);
-    default: return QBrush(colour);
+    default:
+      return QBrush(colour);
   }
 }
 
 void Player::prepare(bool with_pen, bool with_brush) {
   if (clip_dirty_) {
-    if (dc_.clip) painter_.setClipRegion(*dc_.clip);
-    else painter_.setClipping(false);
+    if (dc_.clip)
+      painter_.setClipRegion(*dc_.clip);
+    else
+      painter_.setClipping(false);
     clip_dirty_ = false;
   }
   painter_.setPen(with_pen ? pen() : QPen(Qt::NoPen));
@@ -122,8 +161,10 @@ bool Player::drawShape(const QPainterPath& path, bool fill, bool closed) {
   if (closed && !spendArea(path.controlPointRect().adjusted(-w, -w, w, w))) return false;
   prepare(true, fill && closed);
   const QRectF safe = safeRect();
-  if (safe.contains(path.controlPointRect())) painter_.drawPath(path);
-  else painter_.drawPath(clipPath(path, safe, closed));
+  if (safe.contains(path.controlPointRect()))
+    painter_.drawPath(path);
+  else
+    painter_.drawPath(clipPath(path, safe, closed));
   return true;
 }
 
@@ -256,8 +297,9 @@ bool Player::drawPixel(const WmfRecord& r) {
   if (!spendPoints(1) || !spendArea(dot)) return false;
   prepare(false, false);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter_.fillRect(dot, QColor(static_cast<int>(r.u32(0) & 0xFF), static_cast<int>((r.u32(0) >> 8) & 0xFF),
-                                static_cast<int>((r.u32(0) >> 16) & 0xFF)));
+  painter_.fillRect(
+      dot, QColor(static_cast<int>(r.u32(0) & 0xFF), static_cast<int>((r.u32(0) >> 8) & 0xFF),
+                  static_cast<int>((r.u32(0) >> 16) & 0xFF)));
   return true;
 }
 
@@ -274,7 +316,8 @@ bool Player::fillRegion(const WmfRecord& r, bool with_selected_brush) {
   }
   if (!spendPoints(region->rects.size())) return false;
   QPainterPath path;
-  for (const QRect& rc : region->rects) path.addRect(rect(rc.left(), rc.top(), rc.right() + 1, rc.bottom() + 1));
+  for (const QRect& rc : region->rects)
+    path.addRect(rect(rc.left(), rc.top(), rc.right() + 1, rc.bottom() + 1));
   const bool go_on = spendArea(path.controlPointRect());
   if (go_on) {
     prepare(false, true);

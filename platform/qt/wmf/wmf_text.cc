@@ -19,27 +19,43 @@ CodePage codePage(int charset) {
     case 128:  // SHIFTJIS_CHARSET
     case 255:  // OEM_CHARSET
       return {"CP932", true};
-    case 2: return {"ISO-8859-1", false};  // SYMBOL_CHARSET: bytes are the glyphs
-    case 77: return {"MACINTOSH", false};
-    case 129: return {"CP949", true};
-    case 134: return {"CP936", true};
-    case 136: return {"CP950", true};
-    case 161: return {"CP1253", false};
-    case 162: return {"CP1254", false};
-    case 163: return {"CP1258", false};
-    case 177: return {"CP1255", false};
-    case 178: return {"CP1256", false};
-    case 186: return {"CP1257", false};
-    case 204: return {"CP1251", false};
-    case 222: return {"CP874", false};
-    case 238: return {"CP1250", false};
-    default: return {"CP1252", false};
+    case 2:
+      return {"ISO-8859-1", false};  // SYMBOL_CHARSET: bytes are the glyphs
+    case 77:
+      return {"MACINTOSH", false};
+    case 129:
+      return {"CP949", true};
+    case 134:
+      return {"CP936", true};
+    case 136:
+      return {"CP950", true};
+    case 161:
+      return {"CP1253", false};
+    case 162:
+      return {"CP1254", false};
+    case 163:
+      return {"CP1258", false};
+    case 177:
+      return {"CP1255", false};
+    case 178:
+      return {"CP1256", false};
+    case 186:
+      return {"CP1257", false};
+    case 204:
+      return {"CP1251", false};
+    case 222:
+      return {"CP874", false};
+    case 238:
+      return {"CP1250", false};
+    default:
+      return {"CP1252", false};
   }
 }
 
 bool isLeadByte(const CodePage& page, unsigned char b) {
   if (!page.double_byte) return false;
-  if (std::strcmp(page.name, "CP932") == 0) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  if (std::strcmp(page.name, "CP932") == 0)
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
   return b >= 0x81 && b <= 0xFE;
 }
 
@@ -86,7 +102,8 @@ std::vector<TextUnit> TextDecoder::units(QByteArrayView bytes, int charset) {
       const size_t r = iconv(static_cast<iconv_t>(cd), &in_ptr, &in_left, &out_ptr, &out_left);
       const qsizetype produced = static_cast<qsizetype>((sizeof(converted) - out_left) / 2);
       if (r == static_cast<size_t>(-1) || in_left != 0 || produced == 0)
-        unit.text = length == 1 && !page.double_byte ? QString(QChar(b)) : QString(QChar(kUndecodable));
+        unit.text =
+            length == 1 && !page.double_byte ? QString(QChar(b)) : QString(QChar(kUndecodable));
       else
         unit.text = QString::fromUtf16(converted, produced);
     } else {

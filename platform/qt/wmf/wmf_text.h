@@ -7,9 +7,8 @@
 // code page cannot decode become U+30FB (double-byte pages) or the byte's
 // Latin-1 character (single-byte pages).
 
-#include <QString>
 #include <QByteArrayView>
-
+#include <QString>
 #include <map>
 #include <vector>
 

@@ -3,7 +3,6 @@
 // background, the clipping box and the character spacing the record gives.
 
 #include <QFontMetricsF>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,12 +22,18 @@ constexpr double kDefaultCellPixels = 16;
 
 QFont::StyleHint styleHint(int pitch_and_family) {
   switch (pitch_and_family & 0xF0) {
-    case 0x10: return QFont::Serif;
-    case 0x20: return QFont::SansSerif;
-    case 0x30: return QFont::TypeWriter;
-    case 0x40: return QFont::Cursive;
-    case 0x50: return QFont::Decorative;
-    default: return QFont::AnyStyle;
+    case 0x10:
+      return QFont::Serif;
+    case 0x20:
+      return QFont::SansSerif;
+    case 0x30:
+      return QFont::TypeWriter;
+    case 0x40:
+      return QFont::Cursive;
+    case 0x50:
+      return QFont::Decorative;
+    default:
+      return QFont::AnyStyle;
   }
 }
 
@@ -58,15 +63,19 @@ QFont Player::font(double* ascent, double* descent) {
   font.setStrikeOut(f.strike_out);
   const QPointF s = scaleOut();
   double em;
-  if (f.height < 0) em = -f.height * std::abs(s.y());
-  else if (f.height > 0) em = emForCell(font, f.height * std::abs(s.y()));
-  else em = emForCell(font, kDefaultCellPixels * out_y_);
+  if (f.height < 0)
+    em = -f.height * std::abs(s.y());
+  else if (f.height > 0)
+    em = emForCell(font, f.height * std::abs(s.y()));
+  else
+    em = emForCell(font, kDefaultCellPixels * out_y_);
   em = std::clamp(em, 1.0, kMaxFontPixels);
   font.setPixelSize(static_cast<int>(std::lround(em)));
   if (f.width != 0) {
     const double natural = QFontMetricsF(font).averageCharWidth();
     const double wanted = std::abs(f.width * s.x());
-    if (natural > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100 * wanted / natural)), 1, 4000));
+    if (natural > 0)
+      font.setStretch(std::clamp(static_cast<int>(std::lround(100 * wanted / natural)), 1, 4000));
   }
   const QFontMetricsF metrics(font);
   *ascent = metrics.ascent();
@@ -146,7 +155,8 @@ bool Player::drawText(int x, int y, QByteArrayView bytes, const std::vector<int>
     for (const TextUnit& unit : units) {
       starts.push_back(width);
       int advance = 0;
-      for (int i = 0; i < unit.byte_count; ++i) advance += (*dx)[static_cast<size_t>(unit.first_byte + i)];
+      for (int i = 0; i < unit.byte_count; ++i)
+        advance += (*dx)[static_cast<size_t>(unit.first_byte + i)];
       width += advance * sx;
     }
   } else {
@@ -157,20 +167,32 @@ bool Player::drawText(int x, int y, QByteArrayView bytes, const std::vector<int>
 
   double left = 0;
   switch (dc_.text_align & kTaHorizontalMask) {
-    case kTaRight: left = -width; break;
-    case kTaCenter: left = -width / 2; break;
-    default: break;
+    case kTaRight:
+      left = -width;
+      break;
+    case kTaCenter:
+      left = -width / 2;
+      break;
+    default:
+      break;
   }
   double baseline = ascent;
   switch (dc_.text_align & kTaVerticalMask) {
-    case kTaBaseline: baseline = 0; break;
-    case kTaBottom: baseline = -descent; break;
-    default: break;
+    case kTaBaseline:
+      baseline = 0;
+      break;
+    case kTaBottom:
+      baseline = -descent;
+      break;
+    default:
+      break;
   }
   if (update_cp && sx > 0) {
     const double advance = width / sx;
-    if ((dc_.text_align & kTaHorizontalMask) == 0) dc_.position.rx() += advance;
-    else if ((dc_.text_align & kTaHorizontalMask) == kTaRight) dc_.position.rx() -= advance;
+    if ((dc_.text_align & kTaHorizontalMask) == 0)
+      dc_.position.rx() += advance;
+    else if ((dc_.text_align & kTaHorizontalMask) == kTaRight)
+      dc_.position.rx() -= advance;
   }
 
   const QPointF origin = point(reference.x(), reference.y());
@@ -186,7 +208,8 @@ bool Player::drawText(int x, int y, QByteArrayView bytes, const std::vector<int>
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_.save();
   if (box && (options & kEtoOpaque)) painter_.fillRect(*box, dc_.bk_colour);
-  if (box && (options & kEtoClipped)) painter_.setClipRect(*box, dc_.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+  if (box && (options & kEtoClipped))
+    painter_.setClipRect(*box, dc_.clip ? Qt::IntersectClip : Qt::ReplaceClip);
   painter_.translate(origin);
   if (dc_.font.escapement != 0) painter_.rotate(-dc_.font.escapement / 10.0);
   if (seen && dc_.bk_mode == kOpaque)
