@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev                 # unit tests
   fonts-ipafont-gothic                      # Japanese captions
   xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
+  openbox                                   # end-to-end tests under a window manager
   libvips-tools                             # page benchmark's peer
 )
 [ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 fonts-ipafont-gothic libgtest-dev libgmock-dev)

@@ -23,27 +23,6 @@ wait_until 200 0.1 records_at_least 105
 [ "$(records)" = 105 ] || fail "expected 105 records, found $(records)"
 sleep 2
 
-cell_centre() {  # n -> "x y" in client pixels
-  local n=$1
-  echo "$((16 + 8 + 40 * ((n - 1) % 14) + 16)) $((156 + 8 + 40 * ((n - 1) / 14) + 16))"
-}
-named_colour() {  # "r g b" -> a name, with a tolerance for JPEG
-  read -r r g b <<<"$1"
-  near() { [ $(( ($1 - $2) * ($1 - $2) )) -lt 900 ]; }
-  if near "$r" 255 && near "$g" 0 && near "$b" 0; then echo red
-  elif near "$r" 0 && near "$g" 200 && near "$b" 0; then echo green
-  elif near "$r" 0 && near "$g" 0 && near "$b" 255; then echo blue
-  elif near "$r" 255 && near "$g" 255 && near "$b" 0; then echo yellow
-  elif near "$r" 255 && near "$g" 0 && near "$b" 255; then echo magenta
-  elif near "$r" 128 && near "$g" 128 && near "$b" 128; then echo grey
-  elif near "$r" 0 && near "$g" 0 && near "$b" 0; then echo black
-  else echo "other($r,$g,$b)"; fi
-}
-page_colours() {  # shot cells -> sorted colour names of cells 1..cells
-  local s=$1 n
-  for n in $(seq 1 "$2"); do named_colour "$(region_colour "$s" $(cell_centre "$n") 4 4)"; done | sort | uniq -c | awk '{print $2 "=" $1}' | tr '\n' ' '
-}
-
 s1=$(shot grid_page1)
 page1=$(page_colours "$s1" 98)
 # The listed walk takes the five files of the top folder first.

@@ -10,10 +10,12 @@ E2E_SHOTS=${E2E_SHOTS:-$E2E_DIR/shots}
 mkdir -p "$E2E_APP" "$E2E_SHOTS"
 cp "$E2E_PROGRAM" "$E2E_APP/rindova"
 XVFB_PID=""
+WM_PID=""
 APP_PID=""
 
 e2e_cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_DIR"
@@ -53,6 +55,15 @@ start_xvfb() {
   fail "no display for Xvfb"
 }
 
+# A window manager on the display, as users have one: frames, a title bar,
+# click to focus.  Returns once it manages the screen.
+start_openbox() {
+  openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_until 100 0.1 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    fail "openbox did not start"
+}
+
 # Starts the program and waits for its main window; WID holds its id.
 start_app() {
   QT_QPA_PLATFORM=xcb "$E2E_APP/rindova" >"$E2E_DIR/app.log" 2>&1 &
@@ -87,8 +98,9 @@ wait_app_exit() {
 shot() { import -window root "$E2E_SHOTS/$1.png"; echo "$E2E_SHOTS/$1.png"; }
 
 # The window's top-left corner on the screen, as "x y".
+# (xdotool's position is off by the frame under a window manager.)
 window_origin() {
-  xdotool getwindowgeometry "$WID" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}'
+  xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
 }
 
 # Mean colour of a region of a screenshot, in client pixels: "r g b".
@@ -106,18 +118,41 @@ region_colours() {  # shot x y w h
   convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" -unique-colors txt:- | tail -n +2 | wc -l
 }
 
+# Thumbnail cells: centres in client pixels and the colours they show.
+cell_centre() {  # n -> "x y" in client pixels
+  local n=$1
+  echo "$((16 + 8 + 40 * ((n - 1) % 14) + 16)) $((156 + 8 + 40 * ((n - 1) / 14) + 16))"
+}
+named_colour() {  # "r g b" -> a name, with a tolerance for JPEG
+  read -r r g b <<<"$1"
+  near() { [ $(( ($1 - $2) * ($1 - $2) )) -lt 900 ]; }
+  if near "$r" 255 && near "$g" 0 && near "$b" 0; then echo red
+  elif near "$r" 0 && near "$g" 200 && near "$b" 0; then echo green
+  elif near "$r" 0 && near "$g" 0 && near "$b" 255; then echo blue
+  elif near "$r" 255 && near "$g" 255 && near "$b" 0; then echo yellow
+  elif near "$r" 255 && near "$g" 0 && near "$b" 255; then echo magenta
+  elif near "$r" 128 && near "$g" 128 && near "$b" 128; then echo grey
+  elif near "$r" 0 && near "$g" 0 && near "$b" 0; then echo black
+  else echo "other($r,$g,$b)"; fi
+}
+page_colours() {  # shot cells -> sorted colour names of cells 1..cells
+  local s=$1 n
+  for n in $(seq 1 "$2"); do named_colour "$(region_colour "$s" $(cell_centre "$n") 4 4)"; done | sort | uniq -c | awk '{print $2 "=" $1}' | tr '\n' ' '
+}
+
 records() { local f="$E2E_APP/Rindova.pth"; [ -f "$f" ] && echo $(($(stat -c %s "$f") / 255)) || echo 0; }
 records_at_least() { [ "$(records)" -ge "$1" ]; }
 
-# The paths of the result list file, one a line, sorted.
-list_paths() {
+# The paths of the result list file, one a line, in record order.
+list_in_order() {
   local f="$E2E_APP/Rindova.pth" n i
   n=$(records)
   for ((i = 0; i < n; i++)); do
     dd if="$f" bs=255 skip="$i" count=1 status=none | iconv -f CP932 -t UTF-8 | sed 's/ *$//'
     echo
-  done | sort
+  done
 }
+list_paths() { list_in_order | sort; }
 
 write_settings() {  # lines key=value
   { printf '[Section]\r\n'; for kv in "$@"; do printf '%s\r\n' "$kv"; done; } >"$E2E_APP/Rindova.ini"
