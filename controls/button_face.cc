@@ -52,17 +52,18 @@ CaptionPlacement CaptionPlacementFor(Size face_twips) {
   return placement;
 }
 
-bool GradientFlippedFor(std::uint8_t button_state, bool previous) {
-  switch (button_state) {
-    case 1:
+bool GradientFlippedFor(ButtonState state, bool previous) {
+  switch (state) {
+    case ButtonState::Normal:
+    case ButtonState::Selected:
       return false;
-    case 2:
+    case ButtonState::Highlight:
       return true;
-    case 3:
-      return false;
-    default:
+    case ButtonState::Uninitialised:
+    case ButtonState::HighlightSelected:
       return previous;
   }
+  return previous;
 }
 
 void FillGradient(RasterSurface& surface, bool gradient_flipped) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "controls/button_state.h"
 #include "controls/raster_surface.h"
 
 namespace rindova {
@@ -61,10 +62,10 @@ struct CaptionPlacement {
 };
 CaptionPlacement CaptionPlacementFor(Size face_twips);
 
-// The gradient's orientation for a paint in `button_state` (0..4): state 1
-// and 3 put white on top (false), state 2 the blue-grey (true); states 0 and 4
-// keep the orientation of the previous paint.
-bool GradientFlippedFor(std::uint8_t button_state, bool previous);
+// The gradient's orientation for a paint in `state`: Normal and Selected put
+// white on top (false), Highlight the blue-grey (true); Uninitialised and
+// HighlightSelected keep the orientation of the previous paint.
+bool GradientFlippedFor(ButtonState state, bool previous);
 
 // Fills the surface but its last row and column with the vertical gradient
 // from vertex (0, 0) to vertex (width - 1, height - 1): white at the top and

@@ -19,62 +19,78 @@ enum class ButtonTrigger : std::uint8_t {
 namespace {
 
 using Trigger = ButtonTrigger;
+using State = ButtonState;
 
-constexpr std::uint8_t states(std::initializer_list<int> list) {
-  std::uint8_t mask = 0;
-  for (int s : list) mask = static_cast<std::uint8_t>(mask | (1u << s));
-  return mask;
+// A set of states, bit n for the state of value n.
+using StateSet = std::uint8_t;
+constexpr StateSet states(std::initializer_list<State> list) {
+  StateSet set = 0;
+  for (State s : list) set = static_cast<StateSet>(set | (1u << static_cast<unsigned>(s)));
+  return set;
 }
-constexpr std::uint8_t kAnyState = 0xFF;
-constexpr int kUnchanged = -1;
+constexpr StateSet kAnyState = 0xFF;
 
 enum class HeldGuard : std::uint8_t { Any, MustBeFalse };
 enum class HeldEffect : std::uint8_t { Keep, Set, Clear };
 
 struct Transition {
   Trigger trigger;
-  std::uint8_t from;  // bit n: state n
+  StateSet from;
   HeldGuard guard;
-  int to;  // kUnchanged keeps the state
+  std::optional<State> to;  // none keeps the state
   std::optional<ButtonFace> paint;
   HeldEffect held;
 };
 
-// The state machine.  Every row needs the Enabled flag true: a disabled button
-// ignores these notifications.  The first row matching (trigger, state, guard)
-// applies; Initialize and ShowEnabled (resize, Enabled read or set) stand
-// outside the table since they hold for any state and flag.
+// The state machine.  The first row matching (trigger, state, guard)
+// applies.  A disabled button ignores these notifications but for the focus:
+// its state follows the focus rows, without their paint, so that it is true
+// when the button is enabled again.  Initialize and ShowEnabled (resize,
+// Enabled read or set) stand outside the table since they hold for any state
+// and flag.
 constexpr Transition kTransitions[] = {
-    {Trigger::PointerMove, states({1}), HeldGuard::Any, 2, ButtonFace::HighLight, HeldEffect::Keep},
-    {Trigger::PointerMove, states({3}), HeldGuard::MustBeFalse, 4, ButtonFace::HighLightSelect,
+    {Trigger::PointerMove, states({State::Normal}), HeldGuard::Any, State::Highlight,
+     ButtonFace::HighLight, HeldEffect::Keep},
+    {Trigger::PointerMove, states({State::Selected}), HeldGuard::MustBeFalse,
+     State::HighlightSelected, ButtonFace::HighLightSelect, HeldEffect::Keep},
+    {Trigger::HoverOutside, states({State::Highlight}), HeldGuard::Any, State::Normal,
+     ButtonFace::Normal, HeldEffect::Keep},
+    {Trigger::HoverOutside, states({State::HighlightSelected}), HeldGuard::Any, State::Selected,
+     ButtonFace::Selected, HeldEffect::Keep},
+    {Trigger::FocusGained, states({State::Highlight}), HeldGuard::Any, State::HighlightSelected,
+     ButtonFace::Pressed, HeldEffect::Keep},
+    {Trigger::FocusGained,
+     states({State::Uninitialised, State::Normal, State::Selected, State::HighlightSelected}),
+     HeldGuard::Any, State::Selected, ButtonFace::Selected, HeldEffect::Keep},
+    {Trigger::FocusLost,
+     states({State::Uninitialised, State::Highlight, State::Selected, State::HighlightSelected}),
+     HeldGuard::Any, State::Normal, ButtonFace::Normal, HeldEffect::Keep},
+    {Trigger::FocusLost, states({State::Normal}), HeldGuard::Any, State::Normal, std::nullopt,
      HeldEffect::Keep},
-    {Trigger::HoverOutside, states({2}), HeldGuard::Any, 1, ButtonFace::Normal, HeldEffect::Keep},
-    {Trigger::HoverOutside, states({4}), HeldGuard::Any, 3, ButtonFace::Selected, HeldEffect::Keep},
-    {Trigger::FocusGained, states({2}), HeldGuard::Any, 4, ButtonFace::Pressed, HeldEffect::Keep},
-    {Trigger::FocusGained, states({0, 1, 3, 4}), HeldGuard::Any, 3, ButtonFace::Selected,
-     HeldEffect::Keep},
-    {Trigger::FocusLost, states({0, 2, 3, 4}), HeldGuard::Any, 1, ButtonFace::Normal,
-     HeldEffect::Keep},
-    {Trigger::FocusLost, states({1}), HeldGuard::Any, 1, std::nullopt, HeldEffect::Keep},
-    {Trigger::LeftPress, kAnyState, HeldGuard::Any, kUnchanged, ButtonFace::Pressed,
+    {Trigger::LeftPress, kAnyState, HeldGuard::Any, std::nullopt, ButtonFace::Pressed,
      HeldEffect::Set},
-    // A release in state 2 shows Normal, not HighLight.
-    {Trigger::LeftRelease, states({2}), HeldGuard::Any, 2, ButtonFace::Normal, HeldEffect::Clear},
-    {Trigger::LeftRelease, states({4}), HeldGuard::Any, 4, ButtonFace::HighLightSelect,
-     HeldEffect::Clear},
-    {Trigger::LeftRelease, states({0, 1, 3}), HeldGuard::Any, kUnchanged, std::nullopt,
-     HeldEffect::Clear},
-    {Trigger::OtherPress, kAnyState, HeldGuard::Any, kUnchanged, std::nullopt, HeldEffect::Keep},
+    // A release in Highlight shows Normal, not HighLight.
+    {Trigger::LeftRelease, states({State::Highlight}), HeldGuard::Any, State::Highlight,
+     ButtonFace::Normal, HeldEffect::Clear},
+    {Trigger::LeftRelease, states({State::HighlightSelected}), HeldGuard::Any,
+     State::HighlightSelected, ButtonFace::HighLightSelect, HeldEffect::Clear},
+    {Trigger::LeftRelease, states({State::Uninitialised, State::Normal, State::Selected}),
+     HeldGuard::Any, std::nullopt, std::nullopt, HeldEffect::Clear},
+    {Trigger::OtherPress, kAnyState, HeldGuard::Any, std::nullopt, std::nullopt, HeldEffect::Keep},
 };
 
-const Transition* findTransition(Trigger trigger, ButtonState state, bool held) {
+const Transition* findTransition(Trigger trigger, State state, bool held) {
   for (const Transition& row : kTransitions) {
     if (row.trigger != trigger) continue;
-    if (state > 7 || (row.from & (1u << state)) == 0) continue;
+    if ((row.from & states({state})) == 0) continue;
     if (row.guard == HeldGuard::MustBeFalse && held) continue;
     return &row;
   }
   return nullptr;
+}
+
+bool followsFocus(Trigger trigger) {
+  return trigger == Trigger::FocusGained || trigger == Trigger::FocusLost;
 }
 
 bool isPlainColour(Colour colour) { return (colour & 0xFF000000u) == 0; }
@@ -103,13 +119,13 @@ SkinnedButton::SkinnedButton(SkinnedButtonHost& host, FontDescription design_fon
     : host_(host), font_(std::move(design_font)) {}
 
 void SkinnedButton::run(ButtonTrigger trigger) {
-  if (!enabled_) return;
+  if (!enabled_ && !followsFocus(trigger)) return;
   const Transition* row = findTransition(trigger, state_, mouse_held_);
   if (row == nullptr) return;
-  if (row->to != kUnchanged) state_ = static_cast<ButtonState>(row->to);
+  if (row->to) state_ = *row->to;
   if (row->held == HeldEffect::Set) mouse_held_ = true;
   if (row->held == HeldEffect::Clear) mouse_held_ = false;
-  if (row->paint) paint(*row->paint);
+  if (row->paint && enabled_) paint(*row->paint);
 }
 
 void SkinnedButton::paint(ButtonFace face) {
@@ -151,7 +167,7 @@ void SkinnedButton::setCaptionColour(Colour colour) {
 // --- Public members --------------------------------------------------------
 
 void SkinnedButton::initialize() {
-  state_ = 1;
+  state_ = State::Normal;
   polling_ = true;
 }
 
@@ -241,16 +257,26 @@ void SkinnedButton::mouseMoved() {
 }
 
 void SkinnedButton::mousePressed(MouseButton button) {
-  run(button == MouseButton::Left ? Trigger::LeftPress : Trigger::OtherPress);
+  if (button != MouseButton::Left) {
+    run(Trigger::OtherPress);
+    return;
+  }
+  // A press is made with the pointer on the face.  A move the button ignored
+  // while disabled, or never saw (enabled under a resting pointer), counts as
+  // made now: else the focus this press brings would leave it Selected, and
+  // the release would raise no Click.
+  run(Trigger::PointerMove);
+  run(Trigger::LeftPress);
 }
 
 void SkinnedButton::mouseReleased(MouseButton button) {
   if (button == MouseButton::Left) run(Trigger::LeftRelease);
-  if (enabled_ && state_ != 3) host_.click();
+  if (enabled_ && state_ != State::Selected) host_.click();
 }
 
 void SkinnedButton::hoverTick(const std::function<PointerOver()>& locate) {
-  if (!polling_ || !enabled_ || (state_ != 2 && state_ != 4)) return;
+  if (!polling_ || !enabled_ || (state_ != State::Highlight && state_ != State::HighlightSelected))
+    return;
   const PointerOver where = locate ? locate() : PointerOver::HostForm;
   if (where == PointerOver::HostForm) {
     leaveHover();

@@ -5,6 +5,11 @@
 // which of the six state pictures the face shows; the host paints that face
 // (DrawFace, button_face.h) and the caption, and raises Click to its owner.
 //
+// A left press and release inside an enabled button always raise exactly one
+// Click, whatever happened to it while it was disabled: a disabled button
+// ignores the pointer and the buttons, but its state follows the focus, and
+// a left press counts as the pointer over the face.
+//
 // Everything runs on the user-interface thread.  Notifications arrive one at
 // a time; the host's Click handler runs inside mouseReleased() and may change
 // the button's properties (the button touches nothing after it).
@@ -14,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/button_state.h"
 #include "controls/font_description.h"
 #include "controls/property_store.h"
 #include "platform/window_services.h"
@@ -32,11 +38,6 @@ enum class ButtonFace : std::uint8_t {
 
 // The picture's name ("Normal", "HighLight", ...), also its resource name.
 std::string_view faceName(ButtonFace face);
-
-// 0 not initialised; 1 normal (pointer not over, no focus); 2 highlight
-// (pointer over, no focus); 3 selected (focus, pointer not over);
-// 4 highlight-selected (focus and pointer over).
-using ButtonState = std::uint8_t;
 
 // What lies under the pointer on a hover tick.  Over the caption counts as
 // over the control.
@@ -66,13 +67,13 @@ class SkinnedButtonHost {
 
 class SkinnedButton {
  public:
-  // A fresh instance: state 0, Enabled flag false, FirstRun 0, polling off,
+  // A fresh instance: Uninitialised, Enabled flag false, FirstRun 0, polling off,
   // caption "Command" in black, the given font, opaque background.
   explicit SkinnedButton(SkinnedButtonHost& host, FontDescription design_font = {});
 
   // --- Public members -----------------------------------------------------
 
-  // State 1 and polling from now on; paints nothing.
+  // Normal and polling from now on; paints nothing.
   void initialize();
   // 0: background transparent; other values: opaque, then RefreshNormal.
   // Reports "Visible".
@@ -105,11 +106,11 @@ class SkinnedButton {
   void mouseMoved();
   void mousePressed(MouseButton button);
   // Runs the state machine, then the Click rule: Click is raised when the
-  // flag is true and the state is not 3.
+  // flag is true and the state is not Selected.
   void mouseReleased(MouseButton button);
   // A tick of the 100 ms polling timer.  `locate` tells what is under the
   // pointer; it is asked only when the tick can change something (polling
-  // on, flag true, state 2 or 4), since the answer is otherwise unused.
+  // on, flag true, a highlight to end), since the answer is otherwise unused.
   void hoverTick(const std::function<PointerOver()>& locate);
 
   // Reads "Enabled", "Caption", "Font", "FirstRun", "FontColour", "Visible"
@@ -142,7 +143,7 @@ class SkinnedButton {
   void setCaptionColour(Colour colour);
 
   SkinnedButtonHost& host_;
-  ButtonState state_ = 0;
+  ButtonState state_ = ButtonState::Uninitialised;
   bool enabled_ = false;
   bool mouse_held_ = false;
   std::uint8_t first_run_ = 0;

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   auto* hovered = buttons[1];
   hovered->button().mouseMoved();  // as a move event over it would
   QCursor::setPos(hovered->mapToGlobal(hovered->rect().center()));
-  const bool highlighted = hovered->button().state() == 2;
+  const bool highlighted = hovered->button().state() == rindova::ButtonState::Highlight;
   const double resting = measure(seconds);
 
   std::printf("button polling, %zu buttons, %.0f s a phase (user + system time, %% of one core)\n",

@@ -134,124 +134,268 @@ std::vector<Step> plus(std::vector<Step> steps, std::vector<Step> more) {
   return steps;
 }
 
+constexpr ButtonState kUninitialised = ButtonState::Uninitialised;
+constexpr ButtonState kNormal = ButtonState::Normal;
+constexpr ButtonState kHighlight = ButtonState::Highlight;
+constexpr ButtonState kSelected = ButtonState::Selected;
+constexpr ButtonState kHighlightSelected = ButtonState::HighlightSelected;
+
 struct Row {
   const char* name;
   std::vector<Step> before;
-  int state_before;
+  ButtonState state_before;
   std::vector<Step> trigger;
-  int state_after;
+  ButtonState state_after;
   const char* faces;  // painted by the trigger steps
   int clicks;         // raised by the trigger steps
 };
 
 const Row kRows[] = {
     // Single transitions of the machine.
-    {"move in state 1 highlights", kState1, 1, {Move}, 2, "HighLight^", 0},
-    {"move in state 3 highlight-selects", kState3, 3, {Move}, 4, "HighLightSelect", 0},
-    {"move in states 2 and 4 paints nothing", kState2, 2, {Move}, 2, "", 0},
-    {"move in state 4 paints nothing", kState4, 4, {Move}, 4, "", 0},
-    {"tick over the form ends the highlight", kState2, 2, {TickForm}, 1, "Normal", 0},
-    {"tick elsewhere ends the highlight", kState2, 2, {TickOther}, 1, "Normal", 0},
-    {"tick over the control keeps it", kState2, 2, {TickThis}, 2, "", 0},
-    {"tick in state 4 goes back to selected", kState4, 4, {TickOther}, 3, "Selected", 0},
-    {"tick in states 1 and 3 does nothing", kState3, 3, {TickOther, TickForm}, 3, "", 0},
-    {"focus in state 2 paints Pressed", kState2, 2, {FocusIn}, 4, "Pressed^", 0},
-    {"focus in state 1 selects", kState1, 1, {FocusIn}, 3, "Selected", 0},
-    {"focus in state 4 selects", kState4, 4, {FocusIn}, 3, "Selected", 0},
-    {"focus lost in state 3", kState3, 3, {FocusOut}, 1, "Normal", 0},
-    {"focus lost in state 2", kState2, 2, {FocusOut}, 1, "Normal", 0},
-    {"focus lost in state 1 paints nothing", kState1, 1, {FocusOut}, 1, "", 0},
-    {"left press paints Pressed, state kept", kState3, 3, {PressL}, 3, "Pressed", 0},
+    {"move in state 1 highlights", kState1, kNormal, {Move}, kHighlight, "HighLight^", 0},
+    {"move in state 3 highlight-selects",
+     kState3,
+     kSelected,
+     {Move},
+     kHighlightSelected,
+     "HighLightSelect",
+     0},
+    {"move in states 2 and 4 paints nothing", kState2, kHighlight, {Move}, kHighlight, "", 0},
+    {"move in state 4 paints nothing",
+     kState4,
+     kHighlightSelected,
+     {Move},
+     kHighlightSelected,
+     "",
+     0},
+    {"tick over the form ends the highlight",
+     kState2,
+     kHighlight,
+     {TickForm},
+     kNormal,
+     "Normal",
+     0},
+    {"tick elsewhere ends the highlight", kState2, kHighlight, {TickOther}, kNormal, "Normal", 0},
+    {"tick over the control keeps it", kState2, kHighlight, {TickThis}, kHighlight, "", 0},
+    {"tick in state 4 goes back to selected",
+     kState4,
+     kHighlightSelected,
+     {TickOther},
+     kSelected,
+     "Selected",
+     0},
+    {"tick in states 1 and 3 does nothing",
+     kState3,
+     kSelected,
+     {TickOther, TickForm},
+     kSelected,
+     "",
+     0},
+    {"focus in state 2 paints Pressed",
+     kState2,
+     kHighlight,
+     {FocusIn},
+     kHighlightSelected,
+     "Pressed^",
+     0},
+    {"focus in state 1 selects", kState1, kNormal, {FocusIn}, kSelected, "Selected", 0},
+    {"focus in state 4 selects", kState4, kHighlightSelected, {FocusIn}, kSelected, "Selected", 0},
+    {"focus lost in state 3", kState3, kSelected, {FocusOut}, kNormal, "Normal", 0},
+    {"focus lost in state 2", kState2, kHighlight, {FocusOut}, kNormal, "Normal", 0},
+    {"focus lost in state 1 paints nothing", kState1, kNormal, {FocusOut}, kNormal, "", 0},
+    {"left press paints Pressed, state kept",
+     kState4,
+     kHighlightSelected,
+     {PressL},
+     kHighlightSelected,
+     "Pressed",
+     0},
+    {"left press on a focused button counts as the pointer over it",
+     kState3,
+     kSelected,
+     {PressL},
+     kHighlightSelected,
+     "HighLightSelect Pressed",
+     0},
+    {"left press without a move before it counts as the pointer over it",
+     kState1,
+     kNormal,
+     {PressL},
+     kHighlight,
+     "HighLight^ Pressed^",
+     0},
     {"left release in state 2 shows Normal, not HighLight",
      plus(kState2, {PressL}),
-     2,
+     kHighlight,
      {ReleaseL},
-     2,
+     kHighlight,
      "Normal^",
      1},
-    {"left release in state 4", plus(kState4, {PressL}), 4, {ReleaseL}, 4, "HighLightSelect", 1},
-    {"left release in state 1 paints nothing and clicks", kState1, 1, {ReleaseL}, 1, "", 1},
-    {"left release in state 3 never clicks", kState3, 3, {ReleaseL}, 3, "", 0},
-    {"right press changes nothing, right release clicks", kState2, 2, {PressR, ReleaseR}, 2, "", 1},
-    {"middle press and release", kState2, 2, {PressM, ReleaseM}, 2, "", 1},
-    {"right release in state 3 does not click", kState3, 3, {ReleaseR}, 3, "", 0},
-    {"resize shows the enabled face", kState2, 2, {Resize}, 2, "Normal^", 0},
-    {"Initialize paints nothing", kState4, 4, {Init}, 1, "", 0},
+    {"left release in state 4",
+     plus(kState4, {PressL}),
+     kHighlightSelected,
+     {ReleaseL},
+     kHighlightSelected,
+     "HighLightSelect",
+     1},
+    {"left release in state 1 paints nothing and clicks",
+     kState1,
+     kNormal,
+     {ReleaseL},
+     kNormal,
+     "",
+     1},
+    {"left release in state 3 never clicks", kState3, kSelected, {ReleaseL}, kSelected, "", 0},
+    {"right press changes nothing, right release clicks",
+     kState2,
+     kHighlight,
+     {PressR, ReleaseR},
+     kHighlight,
+     "",
+     1},
+    {"middle press and release", kState2, kHighlight, {PressM, ReleaseM}, kHighlight, "", 1},
+    {"right release in state 3 does not click", kState3, kSelected, {ReleaseR}, kSelected, "", 0},
+    {"resize shows the enabled face", kState2, kHighlight, {Resize}, kHighlight, "Normal^", 0},
+    {"Initialize paints nothing", kState4, kHighlightSelected, {Init}, kNormal, "", 0},
 
     // Whole clicks.
     {"focused: press, leave, release outside: no Click",
      kState4,
-     4,
+     kHighlightSelected,
      {PressL, TickOther, ReleaseL},
-     3,
+     kSelected,
      "Pressed Selected",
      0},
     {"focused: press, leave, come back, release: no Click",
      kState4,
-     4,
+     kHighlightSelected,
      {PressL, TickOther, Move, ReleaseL},
-     3,
+     kSelected,
      "Pressed Selected",
      0},
     {"unfocused state 2: press, leave, release outside: one Click",
      kState2,
-     2,
+     kHighlight,
      {PressL, TickOther, ReleaseL},
-     1,
+     kNormal,
      "Pressed^ Normal",
      1},
     {"highlighted unfocused, focus then press, release",
      kState2,
-     2,
+     kHighlight,
      {FocusIn, PressL, ReleaseL},
-     4,
+     kHighlightSelected,
      "Pressed^ Pressed^ HighLightSelect^",
      1},
     {"highlighted unfocused, press then focus, release",
      kState2,
-     2,
+     kHighlight,
      {PressL, FocusIn, ReleaseL},
-     4,
+     kHighlightSelected,
      "Pressed^ Pressed^ HighLightSelect^",
      1},
     {"after a release in state 2 moves do not highlight until the pointer left",
      kState2,
-     2,
+     kHighlight,
      {PressL, ReleaseL, Move, Move, TickOther, Move},
-     2,
+     kHighlight,
      "Pressed^ Normal^ Normal HighLight^",
      1},
 
     // Disabled and enabled again.
-    {"disabled ignores moves, focus, buttons and ticks",
+    {"disabled ignores moves, buttons and ticks",
      kState2Disabled,
-     2,
-     {Move, FocusIn, PressL, ReleaseL, PressR, ReleaseR, TickOther, FocusOut},
-     2,
+     kHighlight,
+     {Move, PressL, ReleaseL, PressR, ReleaseR, TickOther, Move},
+     kHighlight,
      "",
      0},
-    {"disabled: resize shows Disable", kState2Disabled, 2, {Resize}, 2, "Disable^", 0},
+    {"disabled: the state follows the focus, the face stays",
+     kState2Disabled,
+     kHighlight,
+     {FocusIn, PressL, ReleaseL},
+     kHighlightSelected,
+     "",
+     0},
+    {"disabled while focused: losing the focus makes it Normal, nothing painted",
+     plus(kState4, {Disable}),
+     kHighlightSelected,
+     {FocusOut, TickOther},
+     kNormal,
+     "",
+     0},
+    {"disabled while focused, focus lost, enabled: the next click clicks",
+     plus(kState4, {Disable}),
+     kHighlightSelected,
+     {FocusOut, Enable, Move, FocusIn, PressL, ReleaseL},
+     kHighlightSelected,
+     "Normal HighLight^ Pressed^ Pressed^ HighLightSelect^",
+     1},
+    {"... also when the pointer came to rest on it while it was disabled",
+     plus(kState4, {Disable}),
+     kHighlightSelected,
+     {FocusOut, Move, Enable, FocusIn, PressL, ReleaseL},
+     kHighlightSelected,
+     "Normal Selected HighLightSelect Pressed HighLightSelect",
+     1},
+    {"... also when the press comes before the focus",
+     plus(kState4, {Disable}),
+     kHighlightSelected,
+     {FocusOut, Enable, PressL, FocusIn, ReleaseL},
+     kHighlightSelected,
+     "Normal HighLight^ Pressed^ Pressed^ HighLightSelect^",
+     1},
+    {"disabled while focused and kept focused: one click after enabling",
+     plus(kState4, {Disable}),
+     kHighlightSelected,
+     {TickOther, Enable, PressL, ReleaseL},
+     kHighlightSelected,
+     "Normal Pressed HighLightSelect",
+     1},
+    {"focused, disabled, enabled: the pointer found away, a press and release click",
+     plus(kState4, {Disable}),
+     kHighlightSelected,
+     {Enable, TickOther, PressL, ReleaseL},
+     kHighlightSelected,
+     "Normal Selected HighLightSelect Pressed HighLightSelect",
+     1},
+    {"disabled: resize shows Disable",
+     kState2Disabled,
+     kHighlight,
+     {Resize},
+     kHighlight,
+     "Disable^",
+     0},
     {"re-enabled in state 2: Normal, no highlight until left and returned",
      kState2Disabled,
-     2,
+     kHighlight,
      {Enable, Move, TickOther, Move},
-     2,
+     kHighlight,
      "Normal^ Normal HighLight^",
      0},
 
     // Before Initialize.
-    {"before Initialize moves do nothing", kState0, 0, {Move}, 0, "", 0},
+    {"before Initialize moves do nothing", kState0, kUninitialised, {Move}, kUninitialised, "", 0},
     {"before Initialize focus selects and its loss normalises; then nothing ends a highlight",
      kState0,
-     0,
+     kUninitialised,
      {FocusIn, FocusOut, Move, TickOther, TickForm},
-     2,
+     kHighlight,
      "Selected Normal HighLight^",
      0},
-    {"before Initialize a release clicks", kState0, 0, {PressL, ReleaseL}, 0, "Pressed", 1},
+    {"before Initialize a release clicks",
+     kState0,
+     kUninitialised,
+     {PressL, ReleaseL},
+     kUninitialised,
+     "Pressed",
+     1},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+}  // namespace
+void PrintTo(ButtonState state, std::ostream* os) { *os << "state " << static_cast<int>(state); }
+namespace {
 
 class SkinnedButtonMachine : public ::testing::TestWithParam<Row> {};
 
@@ -289,7 +433,7 @@ TEST(SkinnedButton, MouseHeldFollowsTheLeftButtonOnly) {
   EXPECT_FALSE(button.mouseHeld());
   // Not held: the pointer arriving on the focused button highlights it.
   button.mouseMoved();
-  EXPECT_EQ(button.state(), 4);
+  EXPECT_EQ(button.state(), kHighlightSelected);
 }
 
 TEST(SkinnedButton, HoverTickAsksWhereThePointerIsOnlyWhenItMatters) {
@@ -308,11 +452,11 @@ TEST(SkinnedButton, HoverTickAsksWhereThePointerIsOnlyWhenItMatters) {
   button.mouseMoved();
   button.hoverTick(locate);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(button.state(), 1);
+  EXPECT_EQ(button.state(), kNormal);
   // A host that cannot tell counts as the form: the highlight ends.
   button.mouseMoved();
   button.hoverTick(nullptr);
-  EXPECT_EQ(button.state(), 1);
+  EXPECT_EQ(button.state(), kNormal);
 }
 
 TEST(SkinnedButton, ClickHandlerMayChangeTheButton) {
@@ -345,7 +489,7 @@ TEST(SkinnedButton, EveryEnabledReadOrSetRepaintsWithoutChangingTheState) {
   EXPECT_FALSE(button.enabled());
   EXPECT_FALSE(button.captionEnabled());
   EXPECT_EQ(host.takeFaces(), "Normal Normal Disable Disable");
-  EXPECT_EQ(button.state(), 4);
+  EXPECT_EQ(button.state(), kHighlightSelected);
   button.setEnabled(true);
   EXPECT_TRUE(button.captionEnabled());
   EXPECT_EQ(host.changed, (std::vector<std::string>{"Enabled", "Enabled"}));

@@ -96,7 +96,7 @@ class CommandWidgetTest : public QObject {
     QCOMPARE(button_->caption(), std::string("終了"));
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Normal, false));
     QVERIFY(button_->enabledFlag());
-    QCOMPARE(button_->button().state(), 0);
+    QCOMPARE(button_->button().state(), ButtonState::Uninitialised);
     QCOMPARE(button_->storedProperties(), (StoredProperties{{"Caption", "終了"}}));
   }
 
@@ -104,21 +104,21 @@ class CommandWidgetTest : public QObject {
     button_->initialize();
     QTest::mouseMove(button_, button_->rect().center());
     QCursor::setPos(centreOf(button_));
-    QCOMPARE(button_->button().state(), 1 + 1);
+    QCOMPARE(button_->button().state(), ButtonState::Highlight);
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::HighLight, true));
     QCOMPARE(button_->pointerOver(), PointerOver::ThisControl);
     // Still over the control: the highlight stays across ticks.
     QTest::qWait(250);
-    QCOMPARE(button_->button().state(), 2);
+    QCOMPARE(button_->button().state(), ButtonState::Highlight);
     // Over another control, then over the form.
     QCursor::setPos(centreOf(other_));
     QCOMPARE(button_->pointerOver(), PointerOver::Other);
-    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), ButtonState::Normal, 1000);
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Normal, false));
     QTest::mouseMove(button_, button_->rect().center());
     QCursor::setPos(form_->mapToGlobal(QPoint(300, 150)));
     QCOMPARE(button_->pointerOver(), PointerOver::HostForm);
-    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), ButtonState::Normal, 1000);
   }
 
   void leftClickTakesFocusAndClicksOnce() {
@@ -128,19 +128,28 @@ class CommandWidgetTest : public QObject {
     QCursor::setPos(centreOf(button_));
     QTest::mousePress(button_, Qt::LeftButton, {}, button_->rect().center());
     QVERIFY(button_->hasFocus());
-    QCOMPARE(button_->button().state(), 4);
+    QCOMPARE(button_->button().state(), ButtonState::HighlightSelected);
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Pressed, true));
     QTest::mouseRelease(button_, Qt::LeftButton, {}, button_->rect().center());
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::HighLightSelect, true));
     // Leaving the focused button shows Selected.
     QCursor::setPos(centreOf(other_));
-    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), 3, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), ButtonState::Selected, 1000);
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Selected, false));
-    // A release on the focused button whose pointer was found outside does not click.
+    // Pressed, then left until the hover check saw it: the release does not click.
+    QCursor::setPos(centreOf(button_));
+    QTest::mouseMove(button_, button_->rect().center());
     QTest::mousePress(button_, Qt::LeftButton, {}, button_->rect().center());
+    QCursor::setPos(centreOf(other_));
+    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), ButtonState::Selected, 1000);
     QTest::mouseRelease(button_, Qt::LeftButton, {}, button_->rect().center());
     QCOMPARE(clicks.count(), 1);
+    // A press on it is made with the pointer over it, whatever the hover
+    // check saw last: that click clicks.
+    QTest::mousePress(button_, Qt::LeftButton, {}, button_->rect().center());
+    QTest::mouseRelease(button_, Qt::LeftButton, {}, button_->rect().center());
+    QCOMPARE(clicks.count(), 2);
   }
 
   void rightReleaseClicksAndDisabledIgnores() {
@@ -149,15 +158,16 @@ class CommandWidgetTest : public QObject {
     QTest::mouseClick(button_, Qt::RightButton, {}, button_->rect().center());
     QCOMPARE(clicks.count(), 1);
     QVERIFY(!button_->hasFocus());  // a right press does not take focus
-    QCOMPARE(button_->button().state(), 1);
+    QCOMPARE(button_->button().state(), ButtonState::Normal);
     button_->setEnabledFlag(false);
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Disable, false));
-    const int state = button_->button().state();
     QTest::mouseMove(button_, button_->rect().center());
     QTest::mouseClick(button_, Qt::LeftButton, {}, button_->rect().center());
     QTest::mouseClick(button_, Qt::RightButton, {}, button_->rect().center());
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(button_->button().state(), state);
+    // The left press took the focus: the state follows it, the face does not.
+    QVERIFY(button_->hasFocus());
+    QCOMPARE(button_->button().state(), ButtonState::Selected);
     QVERIFY(!button_->enabledFlag());
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Disable, false));
   }
@@ -185,7 +195,7 @@ class CommandWidgetTest : public QObject {
     button_->initialize();
     QTest::mouseMove(button_, button_->rect().center());
     QCursor::setPos(centreOf(other_));
-    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), ButtonState::Normal, 1000);
     QCoreApplication::processEvents();
     PaintCounter counter(button_);
     QTest::qWait(500);
