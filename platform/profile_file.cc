@@ -14,37 +14,69 @@ namespace {
 constexpr std::int64_t kMaxProfileBytes = std::int64_t{16} << 20;
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16leMark = "\xFF\xFE";
+constexpr char kEndOfFile = '\x1A';  // ^Z
 
-// Blanks and tabs around names and values.
-std::string_view trimSpace(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
+// A file's text apart from what frames it: its mark (and so its encoding)
+// and a final ^Z.
+struct ProfileText {
+  enum class Form { kPlain, kUtf8Mark, kUtf16le } form = Form::kPlain;
+  std::string text;  // without mark and final ^Z, in the program's text
+  bool end_of_file_mark = false;
+};
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+ProfileText readProfileText(std::string_view bytes) {
+  ProfileText profile;
+  if (bytes.starts_with(kUtf16leMark)) {
+    profile.form = ProfileText::Form::kUtf16le;
+    profile.text = decodeUtf16le(bytes.substr(kUtf16leMark.size()));
+  } else if (bytes.starts_with(kUtf8Mark)) {
+    profile.form = ProfileText::Form::kUtf8Mark;
+    profile.text = bytes.substr(kUtf8Mark.size());
+  } else {
+    profile.text = bytes;
   }
-  return true;
+  if (!profile.text.empty() && profile.text.back() == kEndOfFile) {
+    profile.text.pop_back();
+    profile.end_of_file_mark = true;
+  }
+  return profile;
 }
 
-// The lines of content without their ends; LF and CRLF both end a line, and
-// a last line without an end counts.
-std::vector<std::string_view> splitLines(std::string_view content) {
+std::string profileBytes(const ProfileText& profile) {
+  std::string text = profile.text;
+  if (profile.end_of_file_mark) text.push_back(kEndOfFile);
+  switch (profile.form) {
+    case ProfileText::Form::kUtf16le:
+      return std::string(kUtf16leMark) + encodeUtf16le(text);
+    case ProfileText::Form::kUtf8Mark:
+      return std::string(kUtf8Mark) + text;
+    case ProfileText::Form::kPlain:
+      break;
+  }
+  return text;
+}
+
+// The lines of text without their ends.  CR LF, LF and a lone CR each end a
+// line, and CR CR LF is one line end (what is left of a CR LF file saved
+// once more in text mode); a last line without an end counts.
+std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string_view::npos) end = content.size();
-    std::string_view line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    if (text.substr(end, 3) == "\r\r\n")
+      start = end + 3;
+    else if (text.substr(end, 2) == "\r\n")
+      start = end + 2;
+    else
+      start = end + 1;
   }
   return lines;
 }
@@ -57,27 +89,28 @@ struct ParsedLine {
 };
 
 ParsedLine parseLine(std::string_view line) {
-  const std::string_view text = trimSpace(line);
+  const std::string_view text = trimBlanksAndTabs(line);
   ParsedLine parsed;
   if (text.empty() || text.front() == ';') return parsed;
   if (text.front() == '[') {
     const std::size_t close = text.find(']');
     if (close != std::string_view::npos) {
       parsed.kind = ParsedLine::Kind::kSection;
-      parsed.name = trimSpace(text.substr(1, close - 1));
+      parsed.name = trimBlanksAndTabs(text.substr(1, close - 1));
     }
     return parsed;
   }
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return parsed;
   parsed.kind = ParsedLine::Kind::kEntry;
-  parsed.name = trimSpace(text.substr(0, equals));
-  parsed.value = trimSpace(text.substr(equals + 1));
+  parsed.name = trimBlanksAndTabs(text.substr(0, equals));
+  parsed.value = trimBlanksAndTabs(text.substr(equals + 1));
   return parsed;
 }
 
 std::string_view unquote(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+  if (value.size() >= 2 && value.front() == value.back() &&
+      (value.front() == '"' || value.front() == '\'')) {
     return value.substr(1, value.size() - 2);
   }
   return value;
@@ -93,79 +126,78 @@ std::string singleLine(std::string_view text) {
   return out;
 }
 
-}  // namespace
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-std::optional<std::string> profileLookup(std::string_view content, std::string_view section,
-                                         std::string_view key) {
-  section = trimSpace(section);
-  key = trimSpace(key);
-  bool inside = false;
-  for (const std::string_view line : splitLines(content)) {
-    const ParsedLine parsed = parseLine(line);
-    if (parsed.kind == ParsedLine::Kind::kSection) {
-      inside = sameName(parsed.name, section);
-    } else if (inside && parsed.kind == ParsedLine::Kind::kEntry && sameName(parsed.name, key)) {
-      return std::string(unquote(parsed.value));
-    }
-  }
-  return std::nullopt;
-}
-
-std::string profileWithValue(std::string_view content, std::string_view section,
-                             std::string_view key, std::string_view value) {
-  const std::string section_name = singleLine(trimSpace(section));
-  const std::string key_name = singleLine(trimSpace(key));
-  const std::string entry_value = singleLine(value);
-  const std::vector<std::string_view> lines = splitLines(content);
-
-  // The entry to replace: the first of the key in a section of that name.
-  // Otherwise the new entry goes after the last entry of the first such
-  // section (after its header when it has none).
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t replace_at = kNone;
+// Where a key stands in the lines: the entry of the key in the first
+// section of that name (only the first counts), and the line a new entry
+// goes after (the last entry of that section, or its header).
+struct KeyPlace {
+  std::size_t entry = kNone;
   std::size_t insert_after = kNone;
+};
+
+KeyPlace findKey(const std::vector<std::string_view>& lines, std::string_view section,
+                 std::string_view key) {
+  KeyPlace place;
   bool inside = false;
-  bool first_section = false;
-  bool section_seen = false;
-  for (std::size_t i = 0; i < lines.size() && replace_at == kNone; ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     const ParsedLine parsed = parseLine(lines[i]);
     if (parsed.kind == ParsedLine::Kind::kSection) {
-      inside = sameName(parsed.name, section_name);
-      first_section = inside && !section_seen;
-      if (first_section) {
-        section_seen = true;
-        insert_after = i;
-      }
+      if (inside) break;  // the end of the first section of that name
+      inside = equalsIgnoringAsciiCase(parsed.name, section);
+      if (inside) place.insert_after = i;
     } else if (inside && parsed.kind == ParsedLine::Kind::kEntry) {
-      if (sameName(parsed.name, key_name))
-        replace_at = i;
-      else if (first_section)
-        insert_after = i;
+      if (equalsIgnoringAsciiCase(parsed.name, key)) {
+        place.entry = i;
+        break;
+      }
+      place.insert_after = i;
     }
   }
+  return place;
+}
+
+}  // namespace
+
+std::optional<std::string> profileLookup(std::string_view file_bytes, std::string_view section,
+                                         std::string_view key) {
+  const ProfileText profile = readProfileText(file_bytes);
+  const std::vector<std::string_view> lines = splitLines(profile.text);
+  const KeyPlace place = findKey(lines, trimBlanksAndTabs(section), trimBlanksAndTabs(key));
+  if (place.entry == kNone) return std::nullopt;
+  return std::string(unquote(parseLine(lines[place.entry]).value));
+}
+
+std::string profileWithValue(std::string_view file_bytes, std::string_view section,
+                             std::string_view key, std::string_view value) {
+  const std::string section_name = singleLine(trimBlanksAndTabs(section));
+  const std::string key_name = singleLine(trimBlanksAndTabs(key));
+  const std::string entry_value = singleLine(value);
+  ProfileText profile = readProfileText(file_bytes);
+  const std::vector<std::string_view> lines = splitLines(profile.text);
+  const KeyPlace place = findKey(lines, section_name, key_name);
 
   std::string out;
-  out.reserve(content.size() + lines.size() + section_name.size() + key_name.size() +
+  out.reserve(profile.text.size() + lines.size() + section_name.size() + key_name.size() +
               entry_value.size() + 16);
   const auto appendEntry = [&](std::string_view name) {
     out.append(name).append("=").append(entry_value).append(kLineEnd);
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == replace_at) {
+    if (i == place.entry) {
       // The key keeps its spelling in the file.
-      const std::string_view text = lines[i];
-      const std::string_view name = trimSpace(text.substr(0, text.find('=')));
-      appendEntry(name);
+      appendEntry(parseLine(lines[i]).name);
       continue;
     }
     out.append(lines[i]).append(kLineEnd);
-    if (replace_at == kNone && i == insert_after) appendEntry(key_name);
+    if (place.entry == kNone && i == place.insert_after) appendEntry(key_name);
   }
-  if (replace_at == kNone && insert_after == kNone) {
+  if (place.entry == kNone && place.insert_after == kNone) {
     out.append("[").append(section_name).append("]").append(kLineEnd);
     appendEntry(key_name);
   }
-  return out;
+  profile.text = std::move(out);
+  return profileBytes(profile);
 }
 
 std::string getPrivateProfileString(FileServices& files, std::string_view section,
@@ -177,7 +209,7 @@ std::string getPrivateProfileString(FileServices& files, std::string_view sectio
   }
   const std::string_view result = value ? std::string_view(*value) : default_value;
   if (buffer_size == 0) return "";
-  return std::string(result.substr(0, ansiCutLength(result, buffer_size - 1)));
+  return std::string(result.substr(0, utf8CutLength(result, buffer_size - 1)));
 }
 
 bool writePrivateProfileString(FileServices& files, std::string_view section, std::string_view key,

@@ -1,19 +1,26 @@
 #pragma once
 
-// The profile (INI) functions, rebuilt to the semantics the settings file
-// relies on:
+// The profile (INI) functions, rebuilt to the rules by which Windows reads a
+// file edited by hand:
 //  * section and key names match case-insensitively (ASCII letters);
-//  * blanks around names and values are trimmed on read, and one surrounding
-//    pair of double quotes is removed from a value;
-//  * the first of duplicate keys wins;
+//  * blanks and tabs around names and values are trimmed on read, and one
+//    surrounding pair of double or single quotes is removed from a value;
+//  * a line ends at CR LF, LF or a lone CR (CR CR LF is one line end), and a
+//    ^Z at the end of the file is not part of the last value;
+//  * a UTF-8 byte-order mark is skipped, and kept on rewrite; a file that
+//    starts with the UTF-16LE mark is read and rewritten as UTF-16LE;
+//  * lines before the first section header belong to no section;
+//  * of duplicate sections and of duplicate keys the first wins;
 //  * writing an existing key replaces its value in place; a new key goes after
 //    the last entry of its section; a new section goes at the end of the file;
-//  * the file is created on first write, lines end in CRLF, no BOM; lines the
+//    every line is rewritten with CR LF;
+//  * the file is created on first write, lines end in CRLF, no mark; lines the
 //    program does not write (comments, other keys, other sections) survive;
 //  * an absent file, section or key gives the default;
 //  * a value is read into a buffer of buffer_size bytes: cut to
-//    buffer_size - 1 bytes without splitting a double-byte character.
-// Every text here is in the stored form (CP932 bytes).
+//    buffer_size - 1 bytes without splitting a UTF-8 character.
+// Texts are the program's own (UTF-8, or whatever bytes a name holds); a
+// UTF-16LE file is converted on the way in and out.
 
 #include <cstddef>
 #include <optional>
@@ -24,10 +31,10 @@ namespace rindova {
 
 class FileServices;
 
-// The pure core, on the content of a profile file.
-std::optional<std::string> profileLookup(std::string_view content, std::string_view section,
+// The pure core, on the bytes of a profile file.
+std::optional<std::string> profileLookup(std::string_view file_bytes, std::string_view section,
                                          std::string_view key);
-std::string profileWithValue(std::string_view content, std::string_view section,
+std::string profileWithValue(std::string_view file_bytes, std::string_view section,
                              std::string_view key, std::string_view value);
 
 // The two platform functions.

@@ -1,16 +1,11 @@
 #include "platform/text_codec.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <cstdint>
 
 namespace rindova {
 
 namespace {
 
-constexpr char kAnsiCodePage[] = "CP932";
-// KATAKANA MIDDLE DOT, the replacement for bytes that are not valid CP932.
-constexpr char kAnsiReplacement[] = "\xE3\x83\xBB";
 // REPLACEMENT CHARACTER, shown for bytes that are not valid UTF-8.
 constexpr char kDisplayReplacement[] = "\xEF\xBF\xBD";
 
@@ -67,107 +62,100 @@ std::size_t characterStartBefore(std::string_view text, std::size_t end) {
   return last;
 }
 
-bool isAnsiTrailByte(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
-// One conversion direction, opened once per thread: the encoder runs for
-// every match of a scan.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
+void appendUtf8(std::uint32_t code, std::string& out) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts input into out, appending.  Stops at the first sequence the
-  // conversion refuses and returns the number of input bytes consumed.
-  std::size_t convert(std::string_view input, std::string& out) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* in_ptr = const_cast<char*>(input.data());
-    std::size_t in_left = input.size();
-    char buffer[1024];
-    while (in_left > 0) {
-      char* out_ptr = buffer;
-      std::size_t out_left = sizeof buffer;
-      const std::size_t rc = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
-      const int error = errno;
-      out.append(buffer, out_ptr - buffer);
-      if (rc != static_cast<std::size_t>(-1)) break;
-      if (error != E2BIG) break;  // EILSEQ or EINVAL: the caller decides
-    }
-    return input.size() - in_left;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Converter& encoder() {
-  thread_local Converter converter(kAnsiCodePage, "UTF-8");
-  return converter;
 }
 
-Converter& decoder() {
-  thread_local Converter converter("UTF-8", kAnsiCodePage);
-  return converter;
+void appendUnit(std::uint32_t unit, std::string& out) {
+  out.push_back(static_cast<char>(unit & 0xFF));
+  out.push_back(static_cast<char>(unit >> 8));
 }
+
+// The code point of the valid sequence of `length` bytes at text[i].
+std::uint32_t codePoint(std::string_view text, std::size_t i, std::size_t length) {
+  const auto at = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[k]));
+  };
+  if (length == 1) return at(i);
+  std::uint32_t code = at(i) & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (at(i + k) & 0x3F);
+  return code;
+}
+
+// The escape of a byte that is not valid UTF-8 in a UTF-16 file.
+constexpr std::uint32_t kByteEscape = 0xDC00;
 
 }  // namespace
 
-std::string encodeAnsi(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  Converter& converter = encoder();
+std::size_t utf8CutLength(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text.size();
   std::size_t i = 0;
-  while (i < utf8.size()) {
-    if (converter.ok()) i += converter.convert(utf8.substr(i), out);
-    if (i >= utf8.size()) break;
-    // The conversion stopped at a character CP932 lacks or at a byte that
-    // is not valid UTF-8: either becomes one '?'.
-    out.push_back('?');
-    i += characterLength(utf8, i);
+  for (;;) {
+    const std::size_t next = i + characterLength(text, i);
+    if (next > max_bytes) return i;
+    i = next;
+  }
+}
+
+std::string decodeUtf16le(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const std::size_t units = bytes.size() / 2;
+  const auto unit = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k + 1])) << 8;
+  };
+  for (std::size_t k = 0; k < units; ++k) {
+    const std::uint32_t u = unit(k);
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 &&
+        unit(k + 1) <= 0xDFFF) {
+      appendUtf8(0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00), out);
+      ++k;
+    } else if (u >= kByteEscape + 0x80 && u <= kByteEscape + 0xFF) {
+      out.push_back(static_cast<char>(u - kByteEscape));
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      out += kDisplayReplacement;
+    } else {
+      appendUtf8(u, out);
+    }
   }
   return out;
 }
 
-std::string decodeAnsi(std::string_view cp932) {
+std::string encodeUtf16le(std::string_view text) {
   std::string out;
-  out.reserve(cp932.size() + cp932.size() / 2);
-  Converter& converter = decoder();
-  std::size_t i = 0;
-  while (i < cp932.size()) {
-    if (converter.ok()) i += converter.convert(cp932.substr(i), out);
-    if (i >= cp932.size()) break;
-    // An unmapped pair (lead and trail bytes) is one offending sequence; a
-    // lead byte without a trail byte, or an unmapped single byte, is one.
-    const auto b = static_cast<unsigned char>(cp932[i]);
-    const bool pair = isAnsiLeadByte(b) && i + 1 < cp932.size() &&
-                      isAnsiTrailByte(static_cast<unsigned char>(cp932[i + 1]));
-    out += kAnsiReplacement;
-    i += pair ? 2 : 1;
+  out.reserve(text.size() * 2);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = validSequenceLength(text, i);
+    if (length == 0) {
+      appendUnit(kByteEscape + static_cast<unsigned char>(text[i]), out);
+      ++i;
+      continue;
+    }
+    const std::uint32_t code = codePoint(text, i, length);
+    if (code >= 0x10000) {
+      appendUnit(0xD800 + ((code - 0x10000) >> 10), out);
+      appendUnit(0xDC00 + ((code - 0x10000) & 0x3FF), out);
+    } else {
+      appendUnit(code, out);
+    }
+    i += length;
   }
   return out;
-}
-
-bool isAnsiLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-std::size_t ansiCutLength(std::string_view cp932, std::size_t max_bytes) {
-  if (cp932.size() <= max_bytes) return cp932.size();
-  std::size_t i = 0;
-  while (i < max_bytes) {
-    const std::size_t width =
-        isAnsiLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
-    if (i + width > max_bytes) break;
-    i += width;
-  }
-  return i;
 }
 
 std::size_t characterCount(std::string_view text) {
@@ -194,6 +182,24 @@ std::string asciiUpper(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trimBlanksAndTabs(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
 }
 
 std::string_view trimBlanks(std::string_view text) {

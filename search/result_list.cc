@@ -10,32 +10,14 @@
 namespace rindova {
 
 std::string recordText(std::string_view path) {
-  std::string text(firstCharacters(trimBlanks(path), kRecordLength));
-  std::size_t characters = characterCount(text);
-  if (characters < static_cast<std::size_t>(kRecordLength))
-    text.append(kRecordLength - characters, ' ');
-  return text;
-}
-
-std::string encodeRecord(std::string_view record_text) {
-  std::string bytes = encodeAnsi(record_text);
-  if (bytes.size() < static_cast<std::size_t>(kRecordLength)) {
-    bytes.append(kRecordLength - bytes.size(), ' ');
-    return bytes;
-  }
-  // Find where the character that holds byte 254 starts.
-  std::size_t i = 0;
-  while (i < static_cast<std::size_t>(kRecordLength) - 1)
-    i += isAnsiLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
-  bytes.resize(kRecordLength);
-  if (i == static_cast<std::size_t>(kRecordLength) - 1 &&
-      isAnsiLeadByte(static_cast<unsigned char>(bytes[i])))
-    bytes[i] = ' ';
+  const std::string_view trimmed = trimBlanks(path);
+  std::string bytes(trimmed.substr(0, utf8CutLength(trimmed, kRecordLength)));
+  bytes.resize(kRecordLength, ' ');
   return bytes;
 }
 
 std::string decodeRecord(std::string_view record_bytes) {
-  return std::string(trimTrailingBlanks(decodeAnsi(record_bytes)));
+  return std::string(trimTrailingBlanks(record_bytes));
 }
 
 bool FileExists(FileServices& files, std::string_view path) {
@@ -45,7 +27,7 @@ bool FileExists(FileServices& files, std::string_view path) {
 
 void writeMatchRecord(MainContext& ctx, std::string_view path) {
   ctx.shared.ListRecord = recordText(path);
-  ctx.files.writeRecord(kListFile, ctx.state.FileCount, encodeRecord(ctx.shared.ListRecord));
+  ctx.files.writeRecord(kListFile, ctx.state.FileCount, ctx.shared.ListRecord);
 }
 
 void countListRecords(MainContext& ctx) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The result list file: the matches of the last scan as records of exactly
-// 255 bytes in code page 932, blank-padded, beside the program; and the
-// start-up reload that counts them and shows page 1.
+// 255 bytes, each the path's own bytes blank-padded, beside the program; and
+// the start-up reload that counts them and shows page 1.
 
 #include <string>
 #include <string_view>
@@ -12,16 +12,13 @@
 
 namespace rindova {
 
-// The record buffer for path: without its leading and trailing blanks, cut
-// after 255 characters or padded with blanks to 255 characters.
+// The 255 stored bytes of the record for path: its bytes without leading and
+// trailing blanks, cut to 255 bytes or padded with blanks to 255.  A cut
+// never leaves half a UTF-8 character: the bytes of a character that does not
+// fit whole become blanks.
 std::string recordText(std::string_view path);
 
-// The 255 stored bytes of a record text: its CP932 form, cut to 255 bytes.
-// When the cut would keep only the first byte of a double-byte character,
-// that byte becomes a blank, so no record ends in half a character.
-std::string encodeRecord(std::string_view record_text);
-
-// The path a record holds: decoded, trailing blanks removed.
+// The path a record holds: its bytes without the trailing blanks.
 std::string decodeRecord(std::string_view record_bytes);
 
 // True when the file at path can be opened for reading.  A final separator

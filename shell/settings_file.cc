@@ -12,27 +12,24 @@ constexpr std::size_t kNameBufferBytes = 128;
 
 std::string_view upToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// The stored form of a name held in a fixed buffer: the NUL after it takes
-// the last byte.
-std::string storedName(std::string_view name) {
-  std::string stored = encodeAnsi(upToNul(name));
-  stored.resize(ansiCutLength(stored, kNameBufferBytes - 1));
-  return stored;
+// A name held in a fixed buffer: the NUL after it takes the last byte.
+std::string_view storedName(std::string_view name) {
+  name = upToNul(name);
+  return name.substr(0, utf8CutLength(name, kNameBufferBytes - 1));
 }
 
 }  // namespace
 
 std::string ReadIni(FileServices& files, std::string_view section, std::string_view key,
                     std::string_view file) {
-  const std::string received = getPrivateProfileString(
-      files, encodeAnsi(upToNul(section)), encodeAnsi(upToNul(key)), "", kReceiveBufferBytes, file);
-  return decodeAnsi(upToNul(received));
+  const std::string received =
+      getPrivateProfileString(files, upToNul(section), upToNul(key), "", kReceiveBufferBytes, file);
+  return std::string(upToNul(received));
 }
 
 void WriteIni(FileServices& files, std::string_view section, std::string_view key,
               std::string_view value, std::string_view file) {
-  writePrivateProfileString(files, storedName(section), storedName(key), encodeAnsi(upToNul(value)),
-                            file);
+  writePrivateProfileString(files, storedName(section), storedName(key), upToNul(value), file);
 }
 
 }  // namespace rindova

@@ -16,7 +16,7 @@ void writeResultList(const std::string& app_folder, const std::vector<std::strin
   const std::string path = app_folder + "/Rindova.pth";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (const auto& p : paths) {
-    const std::string record = encodeRecord(recordText(p));
+    const std::string record = recordText(p);
     out.write(record.data(), static_cast<std::streamsize>(record.size()));
   }
   if (!out.flush()) {

@@ -148,7 +148,7 @@ list_in_order() {
   local f="$E2E_APP/Rindova.pth" n i
   n=$(records)
   for ((i = 0; i < n; i++)); do
-    dd if="$f" bs=255 skip="$i" count=1 status=none | iconv -f CP932 -t UTF-8 | sed 's/ *$//'
+    dd if="$f" bs=255 skip="$i" count=1 status=none | sed 's/ *$//'
     echo
   done
 }

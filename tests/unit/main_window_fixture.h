@@ -75,8 +75,7 @@ class MainWindowTest : public ::testing::Test {
   // A result list file of n records naming /photos/img<i>.jpg.
   void listOf(int n) {
     std::string bytes;
-    for (int i = 1; i <= n; ++i)
-      bytes += encodeRecord(recordText("/photos/img" + std::to_string(i) + ".jpg"));
+    for (int i = 1; i <= n; ++i) bytes += recordText("/photos/img" + std::to_string(i) + ".jpg");
     files.addFile("/app/Rindova.pth", bytes);
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/fake/memory_file_services.h"
+#include "platform/text_codec.h"
 
 namespace rindova {
 namespace {
@@ -32,8 +33,8 @@ TEST(ProfileFileTest, Lookup) {
       {"equals sign in value", "[Section]\r\nPath=a=b\r\n", "Section", "Path", "a=b"},
       {"semicolon in value kept", "[Section]\r\nPath=1 ;x\r\n", "Section", "Path", "1 ;x"},
       {"first duplicate wins", "[Section]\r\nPath=1\r\nPath=2\r\n", "Section", "Path", "1"},
-      {"duplicate section continues", "[Section]\r\nA=1\r\n[Other]\r\nB=2\r\n[Section]\r\nB=3\r\n",
-       "Section", "B", "3"},
+      {"duplicate section: only the first counts",
+       "[Section]\r\nA=1\r\n[Other]\r\nB=2\r\n[Section]\r\nB=3\r\n", "Section", "B", std::nullopt},
       {"key of another section", "[Other]\r\nPath=1\r\n[Section]\r\n", "Section", "Path",
        std::nullopt},
       {"key before any section", "Path=1\r\n[Section]\r\n", "Section", "Path", std::nullopt},
@@ -83,6 +84,77 @@ TEST(ProfileFileTest, WriteValue) {
   for (const auto& c : cases) {
     EXPECT_EQ(profileWithValue(c.before, "Section", c.key, c.value), c.after) << c.label;
   }
+}
+
+// Files as a text editor leaves them, on Linux or on Windows: what the
+// program reads from each, and the file after it writes Path.
+TEST(ProfileFileTest, HandEditedFiles) {
+  const std::string utf16_mark = "\xFF\xFE";
+  const auto utf16 = [&](std::string_view text) { return utf16_mark + encodeUtf16le(text); };
+  const struct {
+    const char* label;
+    std::string file;
+    std::optional<std::string> path;  // read
+    std::optional<std::string> pic1;  // read
+    std::string after;                // after writing Path=/new
+  } cases[] = {
+      {"single quotes removed", "[Section]\r\nPath='/photos'\r\nPIC1='1'\r\n", "/photos", "1",
+       "[Section]\r\nPath=/new\r\nPIC1='1'\r\n"},
+      {"double quotes removed", "[Section]\r\nPath=\"/photos\"\r\n", "/photos", std::nullopt,
+       "[Section]\r\nPath=/new\r\n"},
+      {"mixed quotes kept", "[Section]\r\nPath='/photos\"\r\n", "'/photos\"", std::nullopt,
+       "[Section]\r\nPath=/new\r\n"},
+      {"CR CR LF is one line end", "[Section]\r\r\nPath=/p\r\r\nPIC1=1\r\r\n", "/p", "1",
+       "[Section]\r\nPath=/new\r\nPIC1=1\r\n"},
+      {"lone CR ends a line", "[Section]\rPath=/p\rPIC1=1\r", "/p", "1",
+       "[Section]\r\nPath=/new\r\nPIC1=1\r\n"},
+      {"LF ends a line", "[Section]\nPIC1=1\nPath=/p", "/p", "1",
+       "[Section]\r\nPIC1=1\r\nPath=/new\r\n"},
+      {"^Z at the end is not part of the value", "[Section]\r\nPIC1=1\r\nPath=/p\x1A", "/p", "1",
+       "[Section]\r\nPIC1=1\r\nPath=/new\r\n\x1A"},
+      {"^Z after the last line end", "[Section]\r\nPIC1=1\r\n\x1A", std::nullopt, "1",
+       "[Section]\r\nPIC1=1\r\nPath=/new\r\n\x1A"},
+      {"UTF-8 mark skipped and kept", "\xEF\xBB\xBF[Section]\r\nPath=/été\r\n", "/été",
+       std::nullopt, "\xEF\xBB\xBF[Section]\r\nPath=/new\r\n"},
+      {"UTF-8 mark before a file without the section", "\xEF\xBB\xBF; mine\r\n", std::nullopt,
+       std::nullopt, "\xEF\xBB\xBF; mine\r\n[Section]\r\nPath=/new\r\n"},
+      {"UTF-16LE read and rewritten", utf16("[Section]\r\nPath=/사진\r\nPIC1=1\r\n"), "/사진", "1",
+       utf16("[Section]\r\nPath=/new\r\nPIC1=1\r\n")},
+      {"UTF-16LE new key", utf16("[Section]\r\nPIC1=1"), std::nullopt, "1",
+       utf16("[Section]\r\nPIC1=1\r\nPath=/new\r\n")},
+      {"UTF-16LE cut inside a unit", utf16("[Section]\r\nPIC1=1\r\n").substr(0, 39), std::nullopt,
+       "1", utf16("[Section]\r\nPIC1=1\r\nPath=/new\r\n")},
+      {"lines before the first header belong to no section", "Path=/top\r\nPIC1=1\r\n[Section]\r\n",
+       std::nullopt, std::nullopt, "Path=/top\r\nPIC1=1\r\n[Section]\r\nPath=/new\r\n"},
+      {"first duplicate section wins", "[Section]\r\nPIC1=1\r\n[Section]\r\nPath=/second\r\n",
+       std::nullopt, "1", "[Section]\r\nPIC1=1\r\nPath=/new\r\n[Section]\r\nPath=/second\r\n"},
+      {"first duplicate key wins", "[Section]\r\nPath=/a\r\nPath=/b\r\n", "/a", std::nullopt,
+       "[Section]\r\nPath=/new\r\nPath=/b\r\n"},
+      {"names of any case", "[SECTION]\r\npath = /p \r\n", "/p", std::nullopt,
+       "[SECTION]\r\npath=/new\r\n"},
+      {"comments and other sections survive",
+       "; mine\r\n[Other]\r\nPath=/o\r\n[Section]\r\nPIC1=1\r\n\r\n; end\r\n", std::nullopt, "1",
+       "; mine\r\n[Other]\r\nPath=/o\r\n[Section]\r\nPIC1=1\r\nPath=/new\r\n\r\n; end\r\n"},
+      {"non-UTF-8 bytes kept", "[Section]\r\nPath=/caf\xE9\r\n; \xFF\r\n", "/caf\xE9", std::nullopt,
+       "[Section]\r\nPath=/new\r\n; \xFF\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(profileLookup(c.file, "Section", "Path"), c.path) << c.label;
+    EXPECT_EQ(profileLookup(c.file, "Section", "PIC1"), c.pic1) << c.label;
+    const std::string after = profileWithValue(c.file, "Section", "Path", "/new");
+    EXPECT_EQ(after, c.after) << c.label;
+    EXPECT_EQ(profileLookup(after, "Section", "Path"), "/new") << c.label;
+    EXPECT_EQ(profileLookup(after, "Section", "PIC1"), c.pic1) << c.label;
+  }
+}
+
+// A name that is not UTF-8 survives a UTF-16LE file, written and read back.
+TEST(ProfileFileTest, Utf16leFileKeepsEveryByteOfAName) {
+  const std::string file = "\xFF\xFE" + encodeUtf16le("[Section]\r\n");
+  const std::string name = "/photos/\xE9t\xE9/\xF0\x9F\x98\x80";
+  const std::string after = profileWithValue(file, "Section", "Path", name);
+  EXPECT_TRUE(after.starts_with("\xFF\xFE"));
+  EXPECT_EQ(profileLookup(after, "Section", "Path"), name);
 }
 
 // Whatever bytes a file holds, a write keeps every line it does not own and
@@ -144,7 +216,7 @@ TEST_F(ProfileFunctionsTest, WriteCreatesThenUpdates) {
 }
 
 TEST_F(ProfileFunctionsTest, ValueIsCutToTheBufferWithoutSplittingACharacter) {
-  const std::string kanji = "\x8E\xCA";  // one double-byte character
+  const std::string kanji = "写";  // one three-byte character
   const struct {
     const char* label;
     std::string value;
@@ -153,11 +225,10 @@ TEST_F(ProfileFunctionsTest, ValueIsCutToTheBufferWithoutSplittingACharacter) {
       {"short", "abc", "abc"},
       {"255 bytes fit", std::string(255, 'a'), std::string(255, 'a')},
       {"256 bytes cut", std::string(256, 'a'), std::string(255, 'a')},
-      {"double-byte character ends at 255", std::string(253, 'a') + kanji,
-       std::string(253, 'a') + kanji},
-      {"double-byte character across 255", std::string(254, 'a') + kanji + "b",
-       std::string(254, 'a')},
-      {"half-width kana are single bytes", std::string(300, '\xB1'), std::string(255, '\xB1')},
+      {"character ends at 255", std::string(252, 'a') + kanji, std::string(252, 'a') + kanji},
+      {"character across 255", std::string(253, 'a') + kanji + "b", std::string(253, 'a')},
+      {"bytes that are not UTF-8 are characters of their own", std::string(300, '\xB1'),
+       std::string(255, '\xB1')},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(writePrivateProfileString(files_, "Section", "V", c.value, path_));

@@ -3,66 +3,59 @@
 #include <gtest/gtest.h>
 
 #include "main_window_fixture.h"
+#include "platform/text_codec.h"
 
 namespace rindova::testing {
 namespace {
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
+std::string repeated(const std::string& text, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += text;
+  return s;
+}
+
 struct RecordCase {
   const char* name;
   std::string path;
-  std::string bytes;  // the stored 255 bytes
+  std::string bytes;  // the stored bytes before the blanks that pad them to 255
 };
 
 class RecordTest : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(RecordTest, StoredBytes) {
+TEST_P(RecordTest, StoredBytesAndReadBack) {
   const auto& c = GetParam();
-  const std::string stored = encodeRecord(recordText(c.path));
+  const std::string stored = recordText(c.path);
   ASSERT_EQ(stored.size(), 255u);
-  EXPECT_EQ(stored, c.bytes);
+  EXPECT_EQ(stored, c.bytes + blanks(255 - c.bytes.size()));
+  EXPECT_EQ(decodeRecord(stored), trimTrailingBlanks(c.bytes));
 }
 
+// The path's own bytes: a name the file system gives keeps every byte.
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordTest,
-    ::testing::Values(RecordCase{"Ascii", "/Photos/a.jpg", "/Photos/a.jpg" + blanks(242)},
-                      RecordCase{"Kanji", "/写真/a.jpg", "/\x8E\xCA\x90\x5E/a.jpg" + blanks(244)},
-                      RecordCase{"Trimmed", "  /a.jpg  ", "/a.jpg" + blanks(249)},
-                      RecordCase{"CutAt255Characters", "/" + std::string(299, 'x'),
-                                 "/" + std::string(254, 'x')},
-                      // Byte 254 (counted from 0) would be the first half of the 128th
-                      // kanji, so it becomes a blank.
-                      RecordCase{"NoHalfCharacter",
-                                 [] {
-                                   std::string s;
-                                   for (int i = 0; i < 130; ++i) s += "写";
-                                   return s;
-                                 }(),
-                                 [] {
-                                   std::string s;
-                                   for (int i = 0; i < 127; ++i) s += "\x8E\xCA";
-                                   return s + " ";
-                                 }()},
-                      RecordCase{"WholeCharacterAtTheEnd",
-                                 "a" +
-                                     [] {
-                                       std::string s;
-                                       for (int i = 0; i < 130; ++i) s += "写";
-                                       return s;
-                                     }(),
-                                 "a" +
-                                     [] {
-                                       std::string s;
-                                       for (int i = 0; i < 127; ++i) s += "\x8E\xCA";
-                                       return s;
-                                     }()}),
+    ::testing::Values(
+        RecordCase{"Ascii", "/Photos/a.jpg", "/Photos/a.jpg"},
+        RecordCase{"Kanji", "/写真/a.jpg", "/写真/a.jpg"},
+        RecordCase{"AccentedFolder", "/été/a.jpg", "/été/a.jpg"},
+        RecordCase{"Hangul", "/사진/a.jpg", "/사진/a.jpg"},
+        RecordCase{"Emoji", "/\xF0\x9F\x98\x80.jpg", "/\xF0\x9F\x98\x80.jpg"},
+        RecordCase{"NotUtf8", "/caf\xE9/a\xFF.jpg", "/caf\xE9/a\xFF.jpg"},
+        RecordCase{"Trimmed", "  /a.jpg  ", "/a.jpg"},
+        RecordCase{"CutAt255Bytes", "/" + std::string(299, 'x'), "/" + std::string(254, 'x')},
+        // 85 Hangul syllables of 3 bytes fill 255 bytes exactly.
+        RecordCase{"WholeCharacterAtTheEnd", repeated("사", 90), repeated("사", 85)},
+        // The 4-byte emoji would take bytes 253 to 256: its bytes become blanks.
+        RecordCase{"FourByteCharacterAtTheCut", std::string(252, 'a') + "\xF0\x9F\x98\x80" + "b",
+                   std::string(252, 'a')},
+        RecordCase{"TwoByteCharacterAtTheCut", std::string(254, 'a') + "é", std::string(254, 'a')},
+        // An invalid byte is a character of its own: it may end the record.
+        RecordCase{"InvalidByteAtTheCut", std::string(254, 'a') + "\xFF\xFE",
+                   std::string(254, 'a') + "\xFF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Record, DecodesBackWithoutTrailingBlanks) {
-  EXPECT_EQ(decodeRecord(encodeRecord(recordText("/写真/a.jpg"))), "/写真/a.jpg");
-  EXPECT_EQ(decodeRecord(blanks(255)), "");
-}
+TEST(Record, BlankRecordNamesNothing) { EXPECT_EQ(decodeRecord(blanks(255)), ""); }
 
 TEST_F(MainWindowTest, FileExistsOnlyForReadableFiles) {
   files.addFile("/d/a.jpg", "x");
@@ -126,8 +119,8 @@ TEST_F(MainWindowTest, NoListFileStartsWithoutResults) {
 }
 
 TEST_F(MainWindowTest, RecordsThatNameNothingGiveBlackCellsWithTheirPaths) {
-  files.addFile("/app/Rindova.pth", std::string("\xFF\xFF", 2) + std::string(253, ' ') +
-                                        encodeRecord(recordText("/gone.jpg")));
+  files.addFile("/app/Rindova.pth",
+                std::string("\xFF\xFF", 2) + std::string(253, ' ') + recordText("/gone.jpg"));
   ui.decoder = [&](std::string_view path) -> std::optional<Size> {
     if (!files.exists(path)) return std::nullopt;
     return Size{32, 32};
@@ -137,7 +130,56 @@ TEST_F(MainWindowTest, RecordsThatNameNothingGiveBlackCellsWithTheirPaths) {
   EXPECT_FALSE(window().picture("pImage", 2).hasPicture());
   EXPECT_EQ(window().picture("pImage", 2).pointer(), Pointer::Hand);
   EXPECT_EQ(state().PagePaths[2], "/gone.jpg");
-  EXPECT_EQ(state().PagePaths[1], "・・");
+  EXPECT_EQ(state().PagePaths[1], "\xFF\xFF");
+}
+
+}  // namespace
+}  // namespace rindova::testing
+
+namespace rindova::testing {
+namespace {
+
+// Names outside the Japanese code page, and one that is not UTF-8 in a
+// folder named été, through a scan, page 2 and a restart: every cell holds
+// the file's own path and shows its picture.
+TEST_F(MainWindowTest, NamesKeepTheirBytesOnEveryPageAndAfterARestart) {
+  const std::string folder = "/photos/\xC3\xA9t\xC3\xA9";  // été
+  const std::vector<std::string> names = {"\xC3\xA9.jpg", "사진.jpg", "\xF0\x9F\x98\x80.jpg",
+                                          "caf\xE9\xFF.jpg"};
+  files.addFolder(folder);
+  std::vector<std::string> order;
+  for (int i = 1; i <= 98; ++i) order.push_back("img" + std::to_string(i) + ".jpg");
+  for (const auto& name : names) order.push_back(name);
+  for (const auto& name : order) files.addFile(folder + "/" + name, "x");
+  files.setListingOrder(folder, order);
+  ui.decoder = [&](std::string_view path) -> std::optional<Size> {
+    if (!files.exists(path)) return std::nullopt;
+    return Size{32, 32};
+  };
+  const auto expectSecondPage = [&](MainWindow& main_window) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const int cell = static_cast<int>(i) + 1;
+      EXPECT_EQ(main_window.state().PagePaths[cell], folder + "/" + names[i]) << cell;
+      EXPECT_TRUE(main_window.window().picture("pImage", cell).hasPicture()) << cell;
+    }
+  };
+
+  start();
+  criteria({1}, folder);
+  scan();
+  ASSERT_EQ(state().FileCount, 102);
+  ui.click(window(), "Cmd_Next");
+  expectSecondPage(main);
+  EXPECT_EQ(listFile()[98], folder + "/" + names[0]);
+
+  SharedValues next_shared;
+  MainWindow next{files, ui, next_shared};
+  next.start();
+  ui.tick(next.window(), "Timer1");
+  EXPECT_EQ(next.window().textBox("txt_Folder").text(), folder);
+  ASSERT_EQ(next.state().FileCount, 102);
+  ui.click(next.window(), "Cmd_Next");
+  expectSecondPage(next);
 }
 
 }  // namespace

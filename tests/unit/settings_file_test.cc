@@ -74,38 +74,39 @@ TEST_F(SettingsFileTest, ProgramInTheRootFolder) {
   EXPECT_EQ(ReadIni(root, "Section", "Path", file), "/x");
 }
 
-TEST_F(SettingsFileTest, TextIsStoredInCodePage932) {
+TEST_F(SettingsFileTest, TextIsStoredAsItsOwnBytes) {
   const struct {
     const char* label;
     std::string value;
     std::string stored;
-    std::string read_back;
   } cases[] = {
-      {"kanji folder", "/home/u/写真", "/home/u/\x8E\xCA\x90\x5E", "/home/u/写真"},
-      {"half-width kana", "/ｽｷｬﾝ", "/\xBD\xB7\xAC\xDD", "/ｽｷｬﾝ"},
-      {"outside the code page", "/café", "/caf?", "/caf?"},
-      {"not UTF-8", "/a\xFF", "/a?", "/a?"},
-      {"ends at NUL", std::string("/a\0b", 4), "/a", "/a"},
+      {"kanji folder", "/home/u/写真", "/home/u/写真"},
+      {"accented folder", "/home/u/été", "/home/u/été"},
+      {"Hangul", "/사진", "/사진"},
+      {"emoji", "/\xF0\x9F\x98\x80", "/\xF0\x9F\x98\x80"},
+      {"not UTF-8", "/caf\xE9/a\xFF", "/caf\xE9/a\xFF"},
+      {"ends at NUL", std::string("/a\0b", 4), "/a"},
   };
   for (const auto& c : cases) {
     WriteIni(files_, "Section", "Path", c.value, file_);
     EXPECT_EQ(files_.content(file_), "[Section]\r\nPath=" + c.stored + "\r\n") << c.label;
-    EXPECT_EQ(ReadIni(files_, "Section", "Path", file_), c.read_back) << c.label;
+    EXPECT_EQ(ReadIni(files_, "Section", "Path", file_), c.stored) << c.label;
   }
 }
 
 TEST_F(SettingsFileTest, ValueComesBackCutTo255Bytes) {
-  std::string kanji127;
-  for (int i = 0; i < 127; ++i) kanji127 += "写";  // 254 bytes stored
+  std::string hangul85;
+  for (int i = 0; i < 85; ++i) hangul85 += "사";  // 255 bytes
+  const std::string emoji = "\xF0\x9F\x98\x80";
   const struct {
     const char* label;
     std::string value;
     std::string read_back;
   } cases[] = {
       {"300 ASCII bytes", std::string(300, 'p'), std::string(255, 'p')},
-      {"exactly 255 bytes", kanji127 + "a", kanji127 + "a"},
-      {"a double-byte character at bytes 255 and 256", "a" + kanji127 + "写", "a" + kanji127},
-      {"never half a character", "ab" + kanji127, "ab" + kanji127.substr(0, 126 * 3)},
+      {"exactly 255 bytes", hangul85, hangul85},
+      {"a character across byte 255", "a" + hangul85, "a" + hangul85.substr(0, 84 * 3)},
+      {"a 4-byte character at the cut", std::string(253, 'a') + emoji, std::string(253, 'a')},
   };
   for (const auto& c : cases) {
     WriteIni(files_, "Section", "Path", c.value, file_);

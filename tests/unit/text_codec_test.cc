@@ -9,104 +9,64 @@
 namespace rindova {
 namespace {
 
-struct EncodeCase {
-  const char* label;
-  std::string utf8;
-  std::string cp932;
-  bool round_trips;
-};
-
-const std::vector<EncodeCase>& encodeCases() {
-  static const std::vector<EncodeCase> cases = {
-      {"ascii path", "C:\\Photos\\a.jpg", "C:\\Photos\\a.jpg", true},
-      {"kanji path", "C:\\写真\\a.jpg", "C:\\\x8E\xCA\x90\x5E\\a.jpg", true},
-      {"backslash stays a backslash", "\\", "\\", true},
-      {"fullwidth tilde", "～", "\x81\x60", true},
-      {"horizontal bar", "―", "\x81\x5C", true},
-      {"parallel to", "∥", "\x81\x61", true},
-      {"fullwidth not sign", "￢", "\x81\xCA", true},
-      {"half-width katakana", "ｽｷｬﾝ", "\xBD\xB7\xAC\xDD", true},
-      {"circled digit one", "①", "\x87\x40", true},
-      {"parenthesized kabushiki", "㈱", "\x87\x8A", true},
-      {"label caption", "ﾌｧｲﾙ数  ", "\xCC\xA7\xB2\xD9\x90\x94  ", true},
-      {"accented letter", "caf\xC3\xA9", "caf?", false},
-      {"emoji", "a\xF0\x9F\x98\x80z", "a?z", false},
-      {"invalid byte",
-       "a\xFF"
-       "b",
-       "a?b", false},
-      {"truncated sequence, one ? per byte", "x\xE5\x86", "x??", false},
-      {"overlong slash", "\xC0\xAF", "??", false},
-      {"encoded surrogate", "\xED\xA0\x80", "???", false},
-      {"embedded NUL", std::string("a\0b", 3), std::string("a\0b", 3), true},
-      {"empty", "", "", true},
-  };
-  return cases;
-}
-
-TEST(TextCodecTest, EncodesToCodePage932) {
-  for (const EncodeCase& c : encodeCases()) {
-    EXPECT_EQ(encodeAnsi(c.utf8), c.cp932) << c.label;
-    if (c.round_trips) {
-      EXPECT_EQ(decodeAnsi(c.cp932), c.utf8) << c.label;
-    }
-  }
-}
-
-TEST(TextCodecTest, RecordExampleIsThirteenBytes) {
-  const std::string encoded = encodeAnsi("C:\\写真\\a.jpg");
-  EXPECT_EQ(encoded.size(), 13u);
-  EXPECT_NE(encoded.find("\x8E\xCA\x90\x5E"), std::string::npos);
-}
-
-TEST(TextCodecTest, LongTextEncodesWhole) {
-  // Longer than the converter's internal buffer, with a character to
-  // replace on each side of its boundaries.
-  std::string text;
-  for (int i = 0; i < 2000; ++i) text += i % 100 == 0 ? "é" : "写";
-  const std::string encoded = encodeAnsi(text);
-  EXPECT_EQ(encoded.size(), 2u * 1980 + 20);
-  EXPECT_EQ(decodeAnsi(encoded).size(), 3u * 1980 + 20);
-}
-
-TEST(TextCodecTest, InvalidCodePage932DecodesToMiddleDots) {
-  const std::string dot = "\xE3\x83\xBB";
+TEST(TextCodecTest, Utf8CutNeverSplitsACharacter) {
+  const std::string e_acute = "\xC3\xA9";        // 2 bytes
+  const std::string hangul = "\xED\x95\x9C";     // 3 bytes
+  const std::string emoji = "\xF0\x9F\x98\x80";  // 4 bytes
   const struct {
     const char* label;
-    std::string cp932;
-    std::string utf8;
-  } cases[] = {
-      {"unmapped single byte 0x80", "\x80", dot},
-      {"unmapped single byte 0xA0", "a\xA0z", "a" + dot + "z"},
-      {"three unmapped bytes", "\xFD\xFE\xFF", dot + dot + dot},
-      {"lead byte at the end", "a\x81", "a" + dot},
-      {"lead byte before a blank keeps the blank", "\x81 x", dot + " x"},
-      {"unmapped pair is one sequence", "\x85\x40!", dot + "!"},
-      {"valid text around", "\x8E\xCA\x80\x90\x5E", "写" + dot + "真"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(decodeAnsi(c.cp932), c.utf8) << c.label;
-}
-
-TEST(TextCodecTest, LeadBytes) {
-  for (int b = 0; b < 256; ++b) {
-    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    EXPECT_EQ(isAnsiLeadByte(static_cast<unsigned char>(b)), lead) << b;
-  }
-}
-
-TEST(TextCodecTest, AnsiCutNeverSplitsDoubleByteCharacter) {
-  const std::string kanji = "\x8E\xCA\x90\x5E";  // two double-byte characters
-  const struct {
     std::string text;
     std::size_t max;
     std::size_t expected;
   } cases[] = {
-      {"abc", 5, 3},       {"abc", 2, 2},          {kanji, 4, 4},
-      {kanji, 3, 2},       {kanji, 1, 0},          {"a" + kanji, 2, 1},
-      {"a" + kanji, 3, 3}, {"\xBD\xB7\xAC", 2, 2},  // half-width kana are single bytes
-      {"\x81", 0, 0},      {"ab\x81", 2, 2},
+      {"fits", "abc", 5, 3},
+      {"ascii cut", "abc", 2, 2},
+      {"two-byte character whole", "a" + e_acute, 3, 3},
+      {"two-byte character across the cut", "a" + e_acute, 2, 1},
+      {"three-byte character across the cut", "ab" + hangul, 4, 2},
+      {"four-byte character ends at the cut", "a" + emoji, 5, 5},
+      {"four-byte character, cut after its first byte", "a" + emoji, 2, 1},
+      {"four-byte character, cut after its third byte", "a" + emoji, 4, 1},
+      {"invalid byte is a character of its own", "a\xFF\xFE", 2, 2},
+      {"truncated sequence is bytes of their own", "a\xE5\x86", 2, 2},
+      {"nothing fits", emoji, 3, 0},
+      {"zero", "abc", 0, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(ansiCutLength(c.text, c.max), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(utf8CutLength(c.text, c.max), c.expected) << c.label;
+}
+
+TEST(TextCodecTest, Utf16leKeepsEveryName) {
+  const struct {
+    const char* label;
+    std::string text;
+    std::string utf16le;
+  } cases[] = {
+      {"ascii", "A=1",
+       std::string("A\0=\0"
+                   "1\0",
+                   6)},
+      {"accented letter", "\xC3\xA9", std::string("\xE9\0", 2)},
+      {"kanji", "写", "\x99\x51"},
+      {"emoji is a surrogate pair", "\xF0\x9F\x98\x80", std::string("\x3D\xD8\x00\xDE", 4)},
+      {"byte that is not UTF-8 is an escaped unit", "a\xFF", std::string("a\0\xFF\xDC", 4)},
+      {"embedded NUL", std::string("a\0", 2), std::string("a\0\0\0", 4)},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(encodeUtf16le(c.text), c.utf16le) << c.label;
+    EXPECT_EQ(decodeUtf16le(c.utf16le), c.text) << c.label;
+  }
+}
+
+TEST(TextCodecTest, Utf16leThatIsNotTextDecodesReplaced) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  EXPECT_EQ(decodeUtf16le(std::string("\x00\xD8"
+                                      "a\0",
+                                      4)),
+            replacement + "a")
+      << "lone high surrogate";
+  EXPECT_EQ(decodeUtf16le(std::string("\x00\xDE", 2)), replacement) << "lone low surrogate";
+  EXPECT_EQ(decodeUtf16le(std::string("a\0b", 3)), "a") << "half a unit at the end";
 }
 
 TEST(TextCodecTest, CharacterHelpers) {

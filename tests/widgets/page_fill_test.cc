@@ -32,7 +32,7 @@ class PageFillTest : public QObject {
       picture.fill(QColor(i % 2 ? 255 : 0, (i * 2) % 256, i % 2 ? 0 : 255));
       const QString path = dir_.filePath(QStringLiteral("p%1.jpg").arg(i));
       QVERIFY(picture.save(path, "JPEG", 95));
-      records += encodeRecord(recordText(path.toStdString()));
+      records += recordText(path.toStdString());
     }
     QFile list(app + "/Rindova.pth");
     QVERIFY(list.open(QIODevice::WriteOnly));
