@@ -304,6 +304,67 @@ class WmfPlayerTest : public QObject {
     QVERIFY(matches(cell.pixel(16, 24), QColor()));
   }
 
+  // A natural frame just past the pixel bound is drawn at the largest size
+  // within it, its aspect kept to a pixel, never refused.
+  void largeFrameFitsTheBound_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSizeF>("frame");
+    // Rounding each side to the nearest pixel overshoots 64 Mpixel here.
+    QTest::newRow("9856 x 7210 placeable")
+        << filling(kRed).rectangle(0, 0, 9856, 7210).placeable(0, 0, 9856, 7210, 96)
+        << QSizeF(9856, 7210);
+    QTest::newRow("32767 x 8191 placeable")
+        << filling(kRed).rectangle(0, 0, 32767, 8191).placeable(0, 0, 32767, 8191, 96)
+        << QSizeF(32767, 8191);
+  }
+  void largeFrameFitsTheBound() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSizeF, frame);
+    const QImage image = renderWmf(file);
+    QVERIFY(!image.isNull());
+    QCOMPARE(wmfNaturalSize(file), std::optional<QSize>(image.size()));
+    QVERIFY(qint64{image.width()} * image.height() <= qint64{64} << 20);
+    QVERIFY(image.width() <= 16384 && image.height() <= 16384);
+    // Largest within the bound: one more pixel on either side would pass it.
+    QVERIFY(qint64{image.width() + 1} * (image.height() + 1) > qint64{64} << 20 ||
+            image.width() == 16384);
+    QVERIFY(std::abs(image.width() * frame.height() / frame.width() - image.height()) < 1.5);
+    QVERIFY(matches(image.pixel(image.width() / 2, image.height() / 2), kRed));
+  }
+
+  // Dashed and dotted styles hold for pens of one pixel or less; a wider
+  // pen of those styles draws a solid line.
+  void dashedPens_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("gaps");
+    const std::pair<const char*, int> styles[] = {
+        {"dash", 1}, {"dot", 2}, {"dash-dot", 3}, {"dash-dot-dot", 4}};
+    for (const auto& [name, style] : styles) {
+      QTest::addRow("%s, width 1", name) << style << 1 << true;
+      QTest::addRow("%s, width 0 (one pixel)", name) << style << 0 << true;
+      QTest::addRow("%s, width 2", name) << style << 2 << false;
+      QTest::addRow("%s, width 5", name) << style << 5 << false;
+    }
+    QTest::newRow("solid, width 1") << kSolid << 1 << false;
+  }
+  void dashedPens() {
+    QFETCH(int, style);
+    QFETCH(int, width);
+    QFETCH(bool, gaps);
+    WmfBuilder b;
+    b.setBkMode(1).createPen(style, width, kBlue).select(0).moveTo(10, 50).lineTo(90, 50);
+    const QImage image = renderWmf(frame100(b));
+    // A column the line leaves (nearly) uncovered is a gap.
+    int empty = 0;
+    for (int x = 15; x < 85; ++x) {
+      int cover = 0;
+      for (int y = 44; y <= 56; ++y) cover += qAlpha(image.pixel(x, y));
+      empty += cover < 64;
+    }
+    QCOMPARE(empty > 0, gaps);
+  }
+
   // Hatches show the background colour between their lines when the
   // background mode is opaque, nothing when it is transparent.
   void hatchedBrush_data() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/qt/wmf/wmf_limits.h"
 #include "platform/qt/wmf/wmf_records.h"
@@ -15,12 +16,24 @@ constexpr int kDefaultInch = 1440;
 }  // namespace
 
 QSize fitOutput(QSizeF size) {
-  double w = std::max(size.width(), 1.0);
-  double h = std::max(size.height(), 1.0);
-  double shrink = std::min({1.0, kMaxOutputSide / w, kMaxOutputSide / h,
-                            std::sqrt(static_cast<double>(kMaxOutputPixels) / (w * h))});
-  const int out_w = std::clamp(static_cast<int>(std::floor(w * shrink + 0.5)), 1, kMaxOutputSide);
-  const int out_h = std::clamp(static_cast<int>(std::floor(h * shrink + 0.5)), 1, kMaxOutputSide);
+  const double w = std::max(size.width(), 1.0);
+  const double h = std::max(size.height(), 1.0);
+  const double shrink = std::min({1.0, kMaxOutputSide / w, kMaxOutputSide / h,
+                                  std::sqrt(static_cast<double>(kMaxOutputPixels) / (w * h))});
+  const auto side = [](double v) {
+    return std::clamp(static_cast<int>(std::floor(v + 0.5)), 1, kMaxOutputSide);
+  };
+  int out_w = side(w * shrink);
+  int out_h = side(h * shrink);
+  // Rounding to the nearest pixel may step past the pixel bound: the side
+  // that rounding enlarged most gives up a pixel until the picture fits, so
+  // the aspect stays within a pixel of the file's.
+  while (std::int64_t{out_w} * out_h > kMaxOutputPixels) {
+    if (out_w * h >= out_h * w)
+      --out_w;
+    else
+      --out_h;
+  }
   return {out_w, out_h};
 }
 

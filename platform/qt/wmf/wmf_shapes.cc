@@ -80,8 +80,11 @@ QRectF Player::safeRect() const {
 QPen Player::pen() const {
   const int style = dc_.pen.style & kPsStyleMask;
   if (style == kPsNull || dc_.rop2 == kR2Nop) return Qt::NoPen;
-  QPen pen(rop2Colour(dc_.rop2, dc_.pen.colour), penWidth());
-  switch (style) {
+  const double width = penWidth();
+  QPen pen(rop2Colour(dc_.rop2, dc_.pen.colour), width);
+  // Dashes and dots hold only for pens of one device pixel or less; a wider
+  // pen of those styles draws solid, as the metafile's own platform does.
+  switch (width > 1 ? kPsSolid : style) {
     case kPsDash:
       pen.setStyle(Qt::DashLine);
       break;
@@ -98,7 +101,10 @@ QPen Player::pen() const {
       pen.setStyle(Qt::SolidLine);
       break;
   }
-  switch (dc_.pen.style & kPsEndCapMask) {
+  // A dashed pen is a cosmetic one: its dashes end flat, or round caps
+  // would close the gaps between them.
+  const bool dashed = pen.style() != Qt::SolidLine;
+  switch (dashed ? kPsEndCapFlat : dc_.pen.style & kPsEndCapMask) {
     case kPsEndCapSquare:
       pen.setCapStyle(Qt::SquareCap);
       break;
