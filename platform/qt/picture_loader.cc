@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QSize>
@@ -149,6 +150,15 @@ QImage toCell(QImage image) {
   return image.scaled(kCellSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A picture that carries a colour profile is shown in sRGB, the screen's
+// colours; one without a profile is taken as sRGB already and kept as is.
+QImage toScreenColours(QImage image) {
+  const QColorSpace space = image.colorSpace();
+  if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb)) return image;
+  image.convertToColorSpace(QColorSpace::SRgb);
+  return image;
+}
+
 QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use) {
   const char* name = format == PictureFormat::Bmp    ? "bmp"
                      : format == PictureFormat::Jpeg ? "jpeg"
@@ -159,7 +169,8 @@ QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use) {
   if (!picture.handTo(file)) return {};
   QImageReader reader(&file, name);
   reader.setDecideFormatFromContent(false);
-  reader.setAutoTransform(false);
+  // Upright as the camera held it (the orientation a JPEG's EXIF gives).
+  reader.setAutoTransform(true);
   if (format == PictureFormat::Ico || format == PictureFormat::Cur) chooseIconEntry(reader, use);
   const QSize natural = reader.size();
   if (format == PictureFormat::Jpeg && use == PictureUse::Cell) {
@@ -171,7 +182,8 @@ QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use) {
   DecodeShare share(estimateBytes(natural, format, use));
   QImage image = withFullColourTable(reader.read());
   if (image.isNull()) return {};
-  return use == PictureUse::Cell ? toCell(std::move(image)) : image;
+  // A cell converts its few pixels after the reduction.
+  return toScreenColours(use == PictureUse::Cell ? toCell(std::move(image)) : std::move(image));
 }
 
 QImage playWmf(const PictureFile& picture, PictureUse use) {

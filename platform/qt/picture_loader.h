@@ -15,6 +15,9 @@
 // an icon uses the entry nearest 32 x 32 (then the larger, then the first);
 // a WMF is played straight onto the 32 x 32 frame.
 // Viewer: the natural size; an icon uses its largest entry.
+// Both are upright (a JPEG's EXIF orientation applied, so the viewer's size
+// is the upright one) and in sRGB (a picture with a colour profile is
+// converted from it; one without is taken as sRGB).
 // The picture may hold alpha (icons, GIF transparency, the undrawn parts of
 // a WMF); the holder draws it over its own background.
 // A truncated file gives what its decoder could decode before the end.

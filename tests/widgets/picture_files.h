@@ -53,6 +53,25 @@ inline QByteArray encoded(const QImage& image, const char* format, bool progress
   return bytes;
 }
 
+// A JPEG file with an EXIF block whose Orientation tag is `orientation`
+// (1..8), put right after the start-of-image marker.
+inline QByteArray withExifOrientation(const QByteArray& jpeg, int orientation) {
+  QByteArray tiff("II*\0", 4);
+  putU32(tiff, 8);  // first directory
+  putU16(tiff, 1);  // one entry
+  putU16(tiff, 0x0112);
+  putU16(tiff, 3);  // SHORT
+  putU32(tiff, 1);
+  putU16(tiff, orientation);
+  putU16(tiff, 0);
+  putU32(tiff, 0);  // no next directory
+  const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+  QByteArray segment("\xFF\xE1", 2);
+  segment.append(static_cast<char>((body.size() + 2) >> 8));
+  segment.append(static_cast<char>((body.size() + 2) & 0xFF));
+  return jpeg.left(2) + segment + body + jpeg.mid(2);
+}
+
 // Writes bytes to a path given as bytes (it need not be UTF-8).
 inline bool writeFile(const std::string& path, const QByteArray& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -115,6 +116,115 @@ class PictureLoaderTest : public QObject {
     QCOMPARE(viewer.size(), natural);
     const QRgb centre = viewer.pixel(natural.width() / 2, natural.height() / 2);
     QVERIFY2(near(centre, colour, tolerance), qPrintable(describe(centre)));
+  }
+
+  // A photograph is shown upright whatever its EXIF orientation: the file
+  // holds the pattern turned the way the tag undoes.
+  void exifOrientation_data() {
+    QTest::addColumn<int>("orientation");
+    const char* names[] = {"1 as stored",   "2 mirrored",
+                           "3 turned 180",  "4 flipped",
+                           "5 transposed",  "6 turned 90 clockwise",
+                           "7 transversed", "8 turned 90 anticlockwise"};
+    for (int n = 1; n <= 8; ++n) QTest::newRow(names[n - 1]) << n;
+  }
+  void exifOrientation() {
+    QFETCH(int, orientation);
+    // Upright: red, green over blue, yellow, 48 x 24.
+    const QColor quarters[2][2] = {{QColor(220, 20, 30), QColor(20, 200, 40)},
+                                   {QColor(30, 40, 210), QColor(230, 220, 20)}};
+    const int uw = 48, uh = 24;
+    const bool turned = orientation >= 5;
+    const int sw = turned ? uh : uw, sh = turned ? uw : uh;
+    QImage stored(sw, sh, QImage::Format_RGB32);
+    for (int y = 0; y < sh; ++y)
+      for (int x = 0; x < sw; ++x) {
+        // Where the stored pixel (x, y) is shown, by the meaning of the tag.
+        int ux = x, uy = y;
+        switch (orientation) {
+          case 2:
+            ux = sw - 1 - x;
+            break;
+          case 3:
+            ux = sw - 1 - x;
+            uy = sh - 1 - y;
+            break;
+          case 4:
+            uy = sh - 1 - y;
+            break;
+          case 5:
+            ux = y;
+            uy = x;
+            break;
+          case 6:
+            ux = sh - 1 - y;
+            uy = x;
+            break;
+          case 7:
+            ux = sh - 1 - y;
+            uy = sw - 1 - x;
+            break;
+          case 8:
+            ux = y;
+            uy = sw - 1 - x;
+            break;
+        }
+        stored.setPixelColor(x, y, quarters[uy * 2 / uh][ux * 2 / uw]);
+      }
+    const std::string file =
+        make("turned.jpg", t::withExifOrientation(t::encoded(stored, "jpeg"), orientation));
+
+    const QImage viewer = decodePicture(file, PictureUse::Viewer);
+    QCOMPARE(viewer.size(), QSize(uw, uh));
+    const QImage cell = decodePicture(file, PictureUse::Cell);
+    QCOMPARE(cell.size(), QSize(32, 32));
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < 2; ++column) {
+        const QColor& expected = quarters[row][column];
+        const QRgb shown = viewer.pixel(uw / 4 + column * uw / 2, uh / 4 + row * uh / 2);
+        QVERIFY2(near(shown, expected, 24), qPrintable(describe(shown)));
+        const QRgb small = cell.pixel(8 + column * 16, 8 + row * 16);
+        QVERIFY2(near(small, expected, 24), qPrintable(describe(small)));
+      }
+  }
+
+  // A picture with a colour profile is shown in sRGB; one in sRGB or
+  // without a profile keeps its numbers.
+  void colourProfile_data() {
+    QTest::addColumn<int>("space");  // a QColorSpace::NamedColorSpace, 0 for none
+    QTest::newRow("Adobe RGB") << int(QColorSpace::AdobeRgb);
+    QTest::newRow("Display P3") << int(QColorSpace::DisplayP3);
+    QTest::newRow("ProPhoto RGB") << int(QColorSpace::ProPhotoRgb);
+    QTest::newRow("sRGB") << int(QColorSpace::SRgb);
+    QTest::newRow("no profile") << 0;
+  }
+  void colourProfile() {
+    QFETCH(int, space);
+    const QColor numbers(60, 160, 90);
+    QImage stored = t::filled(64, 48, numbers);
+    QColor expected = numbers;
+    if (space != 0) {
+      const QColorSpace profile(static_cast<QColorSpace::NamedColorSpace>(space));
+      stored.setColorSpace(profile);
+      expected = profile.transformationToColorSpace(QColorSpace::SRgb).map(numbers);
+    }
+    const QByteArray bytes = t::encoded(stored, "jpeg");
+    // The fixture carries the profile, and converting it changes the colour.
+    QCOMPARE(QImage::fromData(bytes).colorSpace().isValid(), space != 0);
+    if (space != 0 && space != int(QColorSpace::SRgb))
+      QVERIFY(std::abs(expected.red() - numbers.red()) +
+                  std::abs(expected.green() - numbers.green()) +
+                  std::abs(expected.blue() - numbers.blue()) >
+              20);
+    const std::string file = make("profiled.jpg", bytes);
+
+    for (PictureUse use : {PictureUse::Viewer, PictureUse::Cell}) {
+      const QImage image = decodePicture(file, use);
+      QVERIFY(!image.isNull());
+      const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+      QVERIFY2(near(centre, expected, 6),
+               qPrintable(describe(centre) + QStringLiteral(" expected ") + expected.name()));
+    }
   }
 
   // The cell takes the entry nearest 32 x 32, the viewer the largest; PNG
