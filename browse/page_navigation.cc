@@ -17,10 +17,8 @@ std::int32_t addressable(std::int32_t file_count) {
 // picture loader can decode them ahead.  Reading changes nothing.
 std::vector<std::string> upcomingPaths(MainContext& ctx, std::int32_t first, std::int32_t last) {
   std::vector<std::string> paths;
-  for (std::int32_t n = first; n <= last && paths.size() < kCellsPerPage; ++n) {
-    auto record = ctx.files.readRecord(kListFile, n);
-    paths.push_back(record ? decodeRecord(*record) : std::string());
-  }
+  for (std::int32_t n = first; n <= last && paths.size() < kCellsPerPage; ++n)
+    paths.push_back(resultPath(ctx, n));
   return paths;
 }
 
@@ -31,10 +29,7 @@ void pageRequest(MainContext& ctx, Step step) {
   auto& state = ctx.state;
   auto& window = ctx.window;
   ClearCells(ctx);
-  const std::string list = resultListPath(ctx.files);
-  if (!FileExists(ctx.files, list)) return;
-  ctx.files.openRecordFile(kListFile, list, kRecordLength);
-  countListRecords(ctx);
+  if (!openResultsForPage(ctx)) return;
   if (state.FileCount != 0) {
     auto& bar = window.scrollBar("P_HScroll");
     if (step == Step::Next) {
@@ -95,8 +90,7 @@ void ShowPage(MainContext& ctx) {
     if (state.Cell > kCellsPerPage) break;
     // A record that cannot be read fills its cell with no path rather than
     // repeating the previous one.
-    auto record = ctx.files.readRecord(kListFile, state.RecNo);
-    ctx.shared.ListRecord = record ? decodeRecord(*record) : std::string();
+    ctx.shared.ListRecord = resultPath(ctx, state.RecNo);
     FillCell(ctx, state.Cell, ctx.shared.ListRecord);
     ctx.ui.yield();
     // A scan that ran inside the yield owns the grid now.

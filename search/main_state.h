@@ -30,6 +30,10 @@ struct MainState {
   // False from Load until the start-up reload has finished: no scan may
   // share the result list file with it.
   bool ReloadDone = false;
+  // Set when a record write of the last scan failed: that scan wrote no
+  // further record (the file holds an unbroken prefix), and its pages come
+  // from FileList.
+  bool PagesFromMemory = false;
 };
 
 // The module values shared by both windows, alive for the whole program.

@@ -26,8 +26,25 @@ bool FileExists(FileServices& files, std::string_view path) {
 }
 
 void writeMatchRecord(MainContext& ctx, std::string_view path) {
+  if (ctx.state.PagesFromMemory) return;
   ctx.shared.ListRecord = recordText(path);
-  ctx.files.writeRecord(kListFile, ctx.state.FileCount, ctx.shared.ListRecord);
+  if (!ctx.files.writeRecord(kListFile, ctx.state.FileCount, ctx.shared.ListRecord))
+    ctx.state.PagesFromMemory = true;
+}
+
+bool openResultsForPage(MainContext& ctx) {
+  if (ctx.state.PagesFromMemory) return true;
+  const std::string list = resultListPath(ctx.files);
+  if (!FileExists(ctx.files, list)) return false;
+  ctx.files.openRecordFile(kListFile, list, kRecordLength);
+  countListRecords(ctx);
+  return true;
+}
+
+std::string resultPath(MainContext& ctx, std::int32_t n) {
+  if (ctx.state.PagesFromMemory) return std::string(ctx.shared.FileList.at(n));
+  auto record = ctx.files.readRecord(kListFile, n);
+  return record ? decodeRecord(*record) : std::string();
 }
 
 void countListRecords(MainContext& ctx) {

@@ -4,6 +4,7 @@
 // 255 bytes, each the path's own bytes blank-padded, beside the program; and
 // the start-up reload that counts them and shows page 1.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,19 @@ bool FileExists(FileServices& files, std::string_view path);
 void countListRecords(MainContext& ctx);
 
 // Records the match as the next record (number FileCount) of file number 1.
-// A write that fails is skipped.
+// Once a write has failed, the scan writes no further record, so the file
+// never holds a gap, and its pages are shown from FileList.
 void writeMatchRecord(MainContext& ctx, std::string_view path);
+
+// A page request's hold on the results: opens the list file as number 1 and
+// counts its records; false when there is no list file to read.  When the
+// last scan's records could not be written, the results are FileList in
+// memory: nothing is opened and FileCount stays.
+bool openResultsForPage(MainContext& ctx);
+
+// The path of result n of the open results (record n, or FileList(n) when
+// the pages come from memory); "" when it cannot be read.
+std::string resultPath(MainContext& ctx, std::int32_t n);
 
 // The Timer event of Timer1: the start-up reload.
 void reloadLastResults(MainContext& ctx);

@@ -85,6 +85,7 @@ void scanStartClick(MainContext& ctx) {
   saveCriteria(ctx);
 
   state.ListCount = 0;
+  state.PagesFromMemory = false;
   ctx.shared.FileList.clear();
   state.Scanning = true;
   state.FileCount = 0;
