@@ -39,6 +39,13 @@ std::optional<std::int32_t> toInt32(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+// The C locale for strtod_l, made once and kept for the life of the process;
+// (locale_t)0 when it could not be made (out of memory).
+locale_t cNumericLocale() {
+  static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  return c_locale;
+}
+
 }  // namespace
 
 std::optional<double> parseNumber(std::string_view text) {
@@ -86,11 +93,10 @@ std::optional<double> parseNumber(std::string_view text) {
   if (i != n) return std::nullopt;
 
   // strtod reads the C form whatever the process locale says.
-  locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  const locale_t c_locale = cNumericLocale();
+  if (c_locale == static_cast<locale_t>(0)) return std::nullopt;
   char* end = nullptr;
-  double value = strtod_l(plain.c_str(), &end, c_locale);
-  freelocale(c_locale);
-  return value;
+  return strtod_l(plain.c_str(), &end, c_locale);
 }
 
 std::optional<std::int32_t> parseInt32(std::string_view text) {
