@@ -50,7 +50,8 @@ void pageRequest(MainContext& ctx, Step step) {
 
 void computePages(MainState& state) {
   const std::int32_t records = addressable(state.FileCount);
-  state.PageCount = records / kCellsPerPage;
+  const std::int32_t whole_pages = records / kCellsPerPage;
+  state.PageCount = whole_pages;
   state.PageRest = records % kCellsPerPage;
   if (state.PageRest > 0) state.PageCount += 1;
 }

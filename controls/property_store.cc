@@ -45,9 +45,9 @@ std::optional<double> parseNumber(std::string_view text) {
 
 }  // namespace
 
-PropertyStore::PropertyStore(StoredProperties values) {
-  for (auto& [name, value] : values)
-    if (!contains(name)) values_.emplace_back(std::move(name), std::move(value));
+PropertyStore::PropertyStore(const StoredProperties& values) {
+  for (const auto& [name, value] : values)
+    if (!contains(name)) values_.emplace_back(name, value);
 }
 
 std::string PropertyStore::read(std::string_view name, std::string_view default_value) const {

@@ -22,7 +22,7 @@ class PropertyStore {
  public:
   PropertyStore() = default;
   // A store holding the given values (the first of duplicate names counts).
-  explicit PropertyStore(StoredProperties values);
+  explicit PropertyStore(const StoredProperties& values);
 
   // The stored text of `name` (names match exactly), or `default_value`.
   std::string read(std::string_view name, std::string_view default_value) const;

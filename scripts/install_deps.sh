@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config          # toolchain
-  clang-format                              # the format check of CI
+  clang-format clang-tidy                   # the format and tidy checks of CI
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets (and its image readers)
   libqt6svg6                                # the window icon (SVG)
   libgtest-dev libgmock-dev                 # unit tests

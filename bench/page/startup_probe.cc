@@ -92,7 +92,7 @@ int bareChild(bool with_label) {
   QApplication app(qt_argc, qt_argv);
   phase("application", main_start);
   PaintedOnce widget(main_start);
-  const WindowDesign design = mainWindowDesign();
+  const WindowDesign& design = mainWindowDesign();
   widget.resize(design.client_width / kTwipsPerPixel, design.client_height / kTwipsPerPixel);
   if (with_label) {
     auto* label = new QLabel(QString::fromUtf8("ﾌｧｲﾙ数  1,234  検索ﾌｫﾙﾀﾞ"), &widget);

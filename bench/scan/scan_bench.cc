@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,7 +42,7 @@ constexpr const char* kUsage =
 constexpr double kMiB = 1024.0 * 1024.0;
 
 std::string grouped(double value) {
-  auto n = static_cast<long long>(value + 0.5);
+  auto n = std::llround(value);
   std::string digits = std::to_string(n);
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {

@@ -240,7 +240,7 @@ std::string FolderLister::first(std::string_view pattern, bool include_folders) 
 
   // One named entry: its name is the last part of the path.
   const std::size_t slash = path->rfind(kSeparator);
-  const std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
+  std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
   struct stat st;
   if (sys([&] { return ::lstat(path->c_str(), &st); }) != 0) return "";
   EntryKind kind = EntryKind::kUnlisted;

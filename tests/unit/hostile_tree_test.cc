@@ -61,13 +61,14 @@ class HostileTreeTest : public ::testing::Test {
     address.sun_family = AF_UNIX;
     if (path.size() < sizeof(address.sun_path)) {
       std::copy(path.begin(), path.end(), address.sun_path);
-      bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        ADD_FAILURE() << "cannot make the socket " << path;
     }
     close(fd);
   }
 
   // Scans the tree with every type ticked; stop_at_yield 0 lets it finish.
-  std::vector<std::string> scan(std::string folder, int stop_at_yield = 0) {
+  std::vector<std::string> scan(const std::string& folder, int stop_at_yield = 0) {
     PosixFileServices files(root_ + "/app");
     RecordingWindowServices ui;
     SharedValues shared;

@@ -35,13 +35,13 @@ class MainWindowTest : public ::testing::Test {
   MainState& state() { return main.state(); }
 
   // Ticks exactly the given type boxes and sets the search folder.
-  void criteria(std::vector<int> types, std::string folder) {
+  void criteria(const std::vector<int>& types, const std::string& folder) {
     for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(0);
     for (int k : types) window().checkBox("PCheck", k).setValue(1);
     window().textBox("txt_Folder").setText(folder);
   }
 
-  void sizeRange(std::string from, std::string to) {
+  void sizeRange(const std::string& from, const std::string& to) {
     window().checkBox("Chk_Size").setValue(1);
     window().textBox("T_From").setText(from);
     window().textBox("T_To").setText(to);
@@ -67,7 +67,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   // n files /photos/img<i>.jpg.
-  void photos(int n, std::string folder = "/photos") {
+  void photos(int n, const std::string& folder = "/photos") {
     files.addFolder(folder);
     for (int i = 1; i <= n; ++i) files.addFile(folder + "/img" + std::to_string(i) + ".jpg", "x");
   }

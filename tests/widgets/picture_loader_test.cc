@@ -54,7 +54,7 @@ class PictureLoaderTest : public QObject {
 
   std::string path(const char* name) const { return dir_.path().toStdString() + "/" + name; }
   std::string make(const char* name, const QByteArray& bytes) {
-    const std::string p = path(name);
+    std::string p = path(name);
     if (!t::writeFile(p, bytes)) qFatal("cannot write %s", p.c_str());
     return p;
   }
