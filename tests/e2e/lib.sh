@@ -65,8 +65,10 @@ start_openbox() {
 }
 
 # Starts the program and waits for its main window; WID holds its id.
+# APP_PREFIX, when set, is a command the program runs under (taskset ...).
 start_app() {
-  QT_QPA_PLATFORM=xcb "$E2E_APP/rindova" >"$E2E_DIR/app.log" 2>&1 &
+  # shellcheck disable=SC2086
+  QT_QPA_PLATFORM=xcb ${APP_PREFIX:-} "$E2E_APP/rindova" >"$E2E_DIR/app.log" 2>&1 &
   APP_PID=$!
   local title='^Rindova  Designed by Brelum Ver\.1\.6\.0$'
   wait_until 100 0.1 has_visible_window "$title" || fail "main window did not appear"
@@ -123,21 +125,38 @@ cell_centre() {  # n -> "x y" in client pixels
   local n=$1
   echo "$((16 + 8 + 40 * ((n - 1) % 14) + 16)) $((156 + 8 + 40 * ((n - 1) / 14) + 16))"
 }
-named_colour() {  # "r g b" -> a name, with a tolerance for JPEG
-  read -r r g b <<<"$1"
-  near() { [ $(( ($1 - $2) * ($1 - $2) )) -lt 900 ]; }
-  if near "$r" 255 && near "$g" 0 && near "$b" 0; then echo red
-  elif near "$r" 0 && near "$g" 200 && near "$b" 0; then echo green
-  elif near "$r" 0 && near "$g" 0 && near "$b" 255; then echo blue
-  elif near "$r" 255 && near "$g" 255 && near "$b" 0; then echo yellow
-  elif near "$r" 255 && near "$g" 0 && near "$b" 255; then echo magenta
-  elif near "$r" 128 && near "$g" 128 && near "$b" 128; then echo grey
-  elif near "$r" 0 && near "$g" 0 && near "$b" 0; then echo black
-  else echo "other($r,$g,$b)"; fi
-}
-page_colours() {  # shot cells -> sorted colour names of cells 1..cells
-  local s=$1 n
-  for n in $(seq 1 "$2"); do named_colour "$(region_colour "$s" $(cell_centre "$n") 4 4)"; done | sort | uniq -c | awk '{print $2 "=" $1}' | tr '\n' ' '
+# The colours of cells 1..n, each named by the mean of 4 x 4 pixels at its
+# centre, counted: "black=91 grey=7 ".  One read of the screenshot.
+page_colours() {  # shot n
+  local ox oy
+  read -r ox oy < <(window_origin)
+  convert "$1" -crop "560x280+$((ox + 24))+$((oy + 164))" +repage ppm:- | python3 -c '
+import collections, sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:  # P6 width height maxval, blanks between
+    while data[at:at + 1].isspace(): at += 1
+    start = at
+    while not data[at:at + 1].isspace(): at += 1
+    fields.append(data[start:at])
+width, pixels = int(fields[1]), data[at + 1:]
+names = {"red": (255, 0, 0), "green": (0, 200, 0), "blue": (0, 0, 255), "yellow": (255, 255, 0),
+         "magenta": (255, 0, 255), "grey": (128, 128, 128), "black": (0, 0, 0)}
+def name(rgb):
+    for n, c in names.items():
+        if all((a - b) ** 2 < 900 for a, b in zip(rgb, c)): return n
+    return "other(%d,%d,%d)" % rgb
+seen = collections.Counter()
+for n in range(int(sys.argv[1])):
+    x0, y0 = 40 * (n % 14) + 16, 40 * (n // 14) + 16
+    sums = [0, 0, 0]
+    for y in range(y0, y0 + 4):
+        for x in range(x0, x0 + 4):
+            p = 3 * (y * width + x)
+            for k in range(3): sums[k] += pixels[p + k]
+    seen[name(tuple(v // 16 for v in sums))] += 1
+print("".join("%s=%d " % kv for kv in sorted(seen.items())))
+' "$2"
 }
 
 records() { local f="$E2E_APP/Rindova.pth"; [ -f "$f" ] && echo $(($(stat -c %s "$f") / 255)) || echo 0; }
