@@ -28,6 +28,10 @@ enum class Step { Next, Previous, None };
 void pageRequest(MainContext& ctx, Step step) {
   auto& state = ctx.state;
   auto& window = ctx.window;
+  // The grid is this request's from here on: a fill it interrupted (another
+  // page display, the scan's first page) sees the change and fills no
+  // further cell.
+  state.GridGeneration += 1;
   ClearCells(ctx);
   if (!openResultsForPage(ctx)) return;
   if (state.FileCount != 0) {
@@ -94,7 +98,7 @@ void ShowPage(MainContext& ctx) {
     ctx.shared.ListRecord = resultPath(ctx, state.RecNo);
     FillCell(ctx, state.Cell, ctx.shared.ListRecord);
     ctx.ui.yield();
-    // A scan that ran inside the yield owns the grid now.
+    // A scan or a page request that ran inside the yield owns the grid now.
     if (ctx.ended || state.GridGeneration != generation) return;
     if (state.RecNo == kAddressableRecords) break;  // the last record a page can address
     state.RecNo += 1;

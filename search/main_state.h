@@ -24,8 +24,9 @@ struct MainState {
   bool Hit = false;
   std::int32_t SizeFrom = 0;
   std::int32_t SizeTo = 0;
-  // Bumped by every scan start: a page display that a scan interrupted sees
-  // it changed and fills no further cell.
+  // Bumped by every scan start and every page request: a fill they
+  // interrupted (a page display, the scan's first page) sees it changed and
+  // fills no further cell.
   std::uint64_t GridGeneration = 0;
   // False from Load until the start-up reload has finished: no scan may
   // share the result list file with it.

@@ -48,12 +48,24 @@ void showFirstPage(MainContext& ctx) {
   std::vector<std::string> paths;
   for (int j = 1; j <= cells; ++j) paths.emplace_back(ctx.shared.FileList.at(j));
   ctx.ui.prefetchCellPictures(paths);
+  // Setting up the scroll bar may have enabled the arrow buttons (its Change
+  // runs when its value was not 1), so a page request can run inside this
+  // fill: the grid then shows that request's page, whose arrow buttons it
+  // has set, and this fill ends.
+  const std::uint64_t generation = state.GridGeneration;
   for (int j = 1; j <= cells; ++j) {
     FillCell(ctx, j, paths[j - 1]);
     ctx.ui.yield();
     if (ctx.ended) return;
+    if (state.GridGeneration != generation) break;
   }
-  if (state.PageCount > 1) enableOtherPages(ctx);
+  if (state.PageCount <= 1) return;
+  if (state.GridGeneration == generation) {
+    enableOtherPages(ctx);
+  } else {
+    window.scrollBar("P_HScroll").setEnabled(true);
+    window.command("Cmd_Page").setEnabled(true);
+  }
 }
 
 }  // namespace

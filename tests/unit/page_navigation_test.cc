@@ -118,6 +118,60 @@ TEST_F(PagingTest, ScanInsideAPageDisplayKeepsTheScansFirstPage) {
   EXPECT_EQ(listFile().size(), 3u);
 }
 
+// With page 3 shown, a new scan resets the scroll bar to page 1, which
+// enables > while the scan fills its first page.
+TEST_F(PagingTest, PageRequestInsideTheScansFirstPageEndsThatFill) {
+  startWith(300);
+  ui.click(window(), "Cmd_Next");
+  ui.click(window(), "Cmd_Next");
+  ASSERT_EQ(caption("Cmd_Page"), "3/4ﾍﾟｰｼﾞ");
+  photos(230);
+  criteria({1}, "/photos");
+  bool paged = false;
+  ui.on_each_yield = [&](int) {
+    if (!paged && state().Scanning && state().PagePaths[20] != "" && enabled("Cmd_Next")) {
+      paged = true;
+      EXPECT_TRUE(ui.click(window(), "Cmd_Next"));
+    }
+  };
+  ASSERT_TRUE(scan());
+  ASSERT_TRUE(paged);
+  const std::vector<std::string> list = listFile();
+  ASSERT_EQ(list.size(), 230u);
+  EXPECT_EQ(caption("Cmd_Page"), "2/3ﾍﾟｰｼﾞ");
+  for (int n = 1; n <= 98; ++n) EXPECT_EQ(state().PagePaths[n], list[98 + n - 1]) << n;
+  // The controls are those of page 2 of 3.
+  EXPECT_TRUE(enabled("Cmd_Befor"));
+  EXPECT_TRUE(enabled("Cmd_Next"));
+  EXPECT_TRUE(enabled("Cmd_Page"));
+  EXPECT_TRUE(window().scrollBar("P_HScroll").enabled());
+  EXPECT_EQ(window().scrollBar("P_HScroll").value(), 2);
+  EXPECT_TRUE(enabled("Scan_Start"));
+  EXPECT_FALSE(enabled("Cmd_Stop"));
+}
+
+TEST_F(PagingTest, PageRequestOnTheLastPageInsideTheFirstPageKeepsNextDisabled) {
+  startWith(300);
+  ui.drag(window(), "P_HScroll", 3);
+  ui.click(window(), "Cmd_Page");
+  photos(150);  // two pages
+  criteria({1}, "/photos");
+  bool paged = false;
+  ui.on_each_yield = [&](int) {
+    if (!paged && state().Scanning && state().PagePaths[5] != "" && enabled("Cmd_Next")) {
+      paged = true;
+      ui.click(window(), "Cmd_Next");
+    }
+  };
+  ASSERT_TRUE(scan());
+  ASSERT_TRUE(paged);
+  EXPECT_EQ(caption("Cmd_Page"), "2/2ﾍﾟｰｼﾞ");
+  EXPECT_EQ(state().PagePaths[1], listFile()[98]);
+  EXPECT_EQ(state().PagePaths[53], "");
+  EXPECT_FALSE(enabled("Cmd_Next"));
+  EXPECT_TRUE(enabled("Cmd_Befor"));
+}
+
 TEST_F(PagingTest, PageFillPrefetchesItsCellsInOrder) {
   startWith(100);
   ui.prefetches.clear();
