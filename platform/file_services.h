@@ -62,10 +62,16 @@ class FileServices {
   // measured in 64 bits.  nullopt when there is no such file.
   virtual std::optional<std::int64_t> length(std::string_view path) = 0;
 
-  // Copies source to target, replacing an existing target.  Fails, leaving
-  // both files intact, when the target is read-only (no owner write bit, also
-  // for root), its folder is missing, the source cannot be read, or source and
-  // target are the same file.
+  // Copies source to target, replacing an existing target.  The target is
+  // the folder's own entry: a symbolic link there is refused, never written
+  // through.  A replaced target keeps itself (owner, group, mode, other hard
+  // links): it is swapped at once for the copy only where that keeps all of
+  // them, and written in place otherwise.  Until the copy is whole nothing of
+  // it is visible in the folder, so a program killed meanwhile leaves the old
+  // target and no temporary file.  Fails, leaving both files intact, when the
+  // target is read-only (no owner write bit, also for root), its folder is
+  // missing, the source cannot be read, or source and target are the same
+  // file.
   virtual bool copyFile(std::string_view source, std::string_view target) = 0;
 
   // Removes the file at path.  Fails for a folder or a missing file.
@@ -87,7 +93,9 @@ class FileServices {
   // Opens (creating when absent, never truncating) path as record file
   // `number` with records of record_length bytes.  Fails when the number is in
   // use, the path is a folder or cannot be opened for reading and writing,
-  // or the file is read-only (no owner write bit, also for root).
+  // or the file is read-only (no owner write bit, also for root).  In a
+  // folder that other users may write, a symbolic link at path is not
+  // followed (the open fails): it may have been planted there.
   virtual bool openRecordFile(int number, std::string_view path, int record_length) = 0;
 
   // Writes bytes (exactly record_length of them) as record n; fails for any
@@ -106,6 +114,10 @@ class FileServices {
   virtual void closeAll() = 0;
 
   // --- Whole small files (the settings file) ------------------------------
+  //
+  // In a folder that other users may write, a symbolic link at path is not
+  // followed: reading gives nullopt, writing fails.  Elsewhere a link leads
+  // to the file it names.
 
   // The bytes of the regular file at path; nullopt when absent or unreadable.
   // Files larger than max_bytes are refused (nullopt).
@@ -113,9 +125,14 @@ class FileServices {
                                                    std::int64_t max_bytes) = 0;
 
   // Replaces the content of the file at path with bytes, creating it when
-  // absent.  A reader sees either the old or the new content, never a mix.
-  // Fails, leaving the file intact, when it is read-only (no owner write bit,
-  // also for root), is not a regular file, or its folder is missing.
+  // absent.  The file keeps itself (owner, group, mode, other hard links):
+  // where the folder allows it and the file is the user's with one link, a
+  // temporary file is renamed over it, so a reader or a killed program sees
+  // the old or the new content whole; otherwise it is written in place.
+  // Nothing is forced to the disk: after a crash of the system the file may
+  // hold the old content, or on some file systems be empty.  Fails, leaving
+  // the file intact, when it is read-only (no owner write bit, also for
+  // root), is not a regular file, or its folder is missing.
   virtual bool writeWholeFile(std::string_view path, std::string_view bytes) = 0;
 };
 

@@ -22,6 +22,13 @@ auto sys(Call call) {
   }
 }
 
+// For the few callers whose next step depends on which error it was: 0 when
+// the call succeeds, its error otherwise (an interrupted call is repeated).
+template <typename Call>
+int sysError(Call call) {
+  return sys(call) == -1 ? errno : 0;
+}
+
 // The path as a C string; nullopt when it holds a NUL byte, which would
 // silently name another file.
 inline std::optional<std::string> cPath(std::string_view path) {

@@ -17,17 +17,20 @@ namespace rindova {
 
 using posix_detail::cPath;
 using posix_detail::sys;
+using posix_detail::sysError;
 
 namespace {
 
-// Opens path for reading when it is a regular file (links followed); -1
-// otherwise.  A device or FIFO is never opened, so opening has no side
-// effect and cannot block.
-int openRegularForReading(const std::string& path) {
+// Opens path for reading when it is a regular file (links followed unless
+// follow_links is false); -1 otherwise.  A device or FIFO is never opened,
+// so opening has no side effect and cannot block.
+int openRegularForReading(const std::string& path, bool follow_links = true) {
   struct stat st;
-  if (sys([&] { return ::stat(path.c_str(), &st); }) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const int fd =
-      sys([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
+  const int rc =
+      sys([&] { return follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st); });
+  if (rc != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW);
+  const int fd = sys([&] { return ::open(path.c_str(), flags); });
   if (fd < 0) return -1;
   if (sys([&] { return ::fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -55,16 +58,22 @@ bool pwriteAll(int fd, std::string_view bytes, off_t offset) {
   return true;
 }
 
-// The file a replacement is written to: the file a symbolic link leads to,
-// so that replacing content keeps the link; the path itself otherwise.
-std::string replacementTarget(const std::string& path) {
+// The folder part of path: "." for a bare name, "/" for a name in the root.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True when a user other than this one (and root) may create or replace
+// entries in folder, so that an entry there may have been planted: the
+// stored files are then never reached through a symbolic link.  A folder
+// that cannot be examined counts as shared.
+bool writableByOthers(const std::string& folder) {
   struct stat st;
-  if (sys([&] { return ::lstat(path.c_str(), &st); }) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
+  if (sys([&] { return ::stat(folder.c_str(), &st); }) != 0) return true;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return true;
+  return st.st_uid != ::geteuid() && st.st_uid != 0;
 }
 
 // A fresh name for a hidden temporary file beside path.
@@ -80,42 +89,151 @@ std::string temporaryBeside(const std::string& path) {
   return folder + name;
 }
 
-// The permission bits a replacement of path must carry: those of the
-// existing file; nullopt (keep the creation default) when there is none.
-// Fails when path is something other than a regular file or lacks the owner
-// write bit.
-struct ReplaceCheck {
-  bool allowed;
-  std::optional<mode_t> mode;
-  std::optional<std::pair<dev_t, ino_t>> identity;
+// A file being written that nobody sees until it is published: an unnamed
+// file (O_TMPFILE) in the target's folder where the file system has them, so
+// a program killed meanwhile leaves nothing behind; a hidden named file
+// beside the target otherwise.  Dropped unless published.
+class PendingFile {
+ public:
+  explicit PendingFile(const std::string& target) {
+    fd_ = sys(
+        [&] { return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+    if (fd_ >= 0) return;
+    named_ = temporaryBeside(target);
+    fd_ = sys([&] {
+      return ::open(named_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    });
+    if (fd_ < 0) named_.clear();
+  }
+  ~PendingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!named_.empty()) ::unlink(named_.c_str());
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  // Gives the file the name target, which must not exist.
+  bool publishNew(const std::string& target) {
+    if (!closeFile()) return false;
+    if (!named_.empty()) {
+      if (sys([&] { return ::link(named_.c_str(), target.c_str()); }) != 0) return false;
+      ::unlink(named_.c_str());
+      named_.clear();
+      return true;
+    }
+    return linkUnnamed(target);
+  }
+
+  // Puts the file in place of target at once: a reader, and a program
+  // killed meanwhile, see the old file or the new one whole.
+  bool publishOver(const std::string& target) {
+    if (named_.empty()) {
+      const std::string name = temporaryBeside(target);
+      if (!closeFile() || !linkUnnamed(name)) return false;
+      named_ = name;
+    } else if (!closeFile()) {
+      return false;
+    }
+    if (sys([&] { return ::rename(named_.c_str(), target.c_str()); }) != 0) return false;
+    named_.clear();
+    return true;
+  }
+
+ private:
+  // The unnamed file keeps its descriptor open until it is linked.
+  bool closeFile() {
+    if (!named_.empty() || unnamed_closed_) {
+      if (fd_ >= 0 && ::close(fd_) != 0) {
+        fd_ = -1;
+        return false;
+      }
+      fd_ = -1;
+    }
+    return true;
+  }
+
+  bool linkUnnamed(const std::string& name) {
+    const std::string handle = "/proc/self/fd/" + std::to_string(fd_);
+    const int error = sysError([&] {
+      return ::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    });
+    bool linked = error == 0;
+    // Without /proc, a privileged process may still link the descriptor.
+    if (error == ENOENT)
+      linked = sys([&] { return ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH); }) == 0;
+    if (linked) {
+      unnamed_closed_ = true;
+      closeFile();
+    }
+    return linked;
+  }
+
+  int fd_ = -1;
+  std::string named_;
+  bool unnamed_closed_ = false;
 };
-ReplaceCheck checkReplaceable(const std::string& path) {
-  struct stat st;
-  if (sys([&] { return ::stat(path.c_str(), &st); }) != 0) {
-    return {true, std::nullopt, std::nullopt};
+
+// Writes what fill writes to the descriptor of the open regular file fd in
+// place: the file keeps its inode, owner, mode and other links.  The space
+// is reserved first where the file system can, so a full disk is found
+// before the old content is touched.
+template <typename Fill>
+bool rewriteInPlace(int fd, std::int64_t expected_size, Fill fill) {
+  if (expected_size > 0) {
+    const int error =
+        sysError([&] { return ::fallocate(fd, 0, 0, static_cast<off_t>(expected_size)); });
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT) return false;
   }
-  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
-    return {false, std::nullopt, std::nullopt};
-  }
-  return {true, st.st_mode & 07777, std::make_pair(st.st_dev, st.st_ino)};
+  if (::lseek(fd, 0, SEEK_SET) != 0 || !fill(fd)) return false;
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  return end >= 0 && sys([&] { return ::ftruncate(fd, end); }) == 0;
 }
 
-// Writes a temporary file beside target with what fill() writes to its
-// descriptor, then renames it over target.  Nothing of target changes unless
-// every step succeeds.
+// Stores what fill writes as the file at target, which is not reached
+// through a link: a symbolic link, a folder or another special entry there
+// is refused, as is a file without the owner write bit (also for root).  An
+// absent target is created (0666 less the umask).  An existing one keeps
+// itself: it is replaced at once (a temporary file renamed over it) only
+// where that keeps its owner, group, mode and links (this user's file with
+// one link, in a folder this user may write); otherwise it is written in
+// place.
 template <typename Fill>
-bool replaceFile(const std::string& target, std::optional<mode_t> mode, Fill fill) {
-  const std::string temporary = temporaryBeside(target);
+bool storeFile(const std::string& target, std::int64_t expected_size, Fill fill) {
+  struct stat st;
+  if (const int error = sysError([&] { return ::lstat(target.c_str(), &st); }); error != 0) {
+    if (error != ENOENT) return false;
+    PendingFile pending(target);
+    return pending.ok() && fill(pending.fd()) && pending.publishNew(target);
+  }
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+
+  if (st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+      ::access(folderOf(target).c_str(), W_OK | X_OK) == 0) {
+    PendingFile pending(target);
+    struct stat made;
+    bool ok = pending.ok() && sys([&] { return ::fstat(pending.fd(), &made); }) == 0;
+    if (ok && made.st_gid != st.st_gid)
+      ok = sys([&] { return ::fchown(pending.fd(), static_cast<uid_t>(-1), st.st_gid); }) == 0;
+    if (ok) {
+      return fill(pending.fd()) &&
+             sys([&] { return ::fchmod(pending.fd(), st.st_mode & 07777); }) == 0 &&
+             pending.publishOver(target);
+    }
+    // The group cannot be kept by a new file: written in place instead.
+  }
+
   const int fd = sys([&] {
-    return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    return ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   });
   if (fd < 0) return false;
-  bool ok = fill(fd);
-  if (ok && mode) ok = sys([&] { return ::fchmod(fd, *mode); }) == 0;
-  if (ok) ok = sys([&] { return ::fsync(fd); }) == 0;
+  struct stat opened;
+  bool ok = sys([&] { return ::fstat(fd, &opened); }) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+  ok = ok && rewriteInPlace(fd, expected_size, fill);
   if (::close(fd) != 0) ok = false;
-  if (ok) ok = sys([&] { return ::rename(temporary.c_str(), target.c_str()); }) == 0;
-  if (!ok) ::unlink(temporary.c_str());
   return ok;
 }
 
@@ -200,13 +318,16 @@ bool PosixFileServices::copyFile(std::string_view source, std::string_view targe
   const int in = openRegularForReading(*c_source);
   if (in < 0) return false;
   struct stat source_stat;
+  struct stat target_stat;
   bool ok = sys([&] { return ::fstat(in, &source_stat); }) == 0;
-  const std::string destination = replacementTarget(*c_target);
-  const ReplaceCheck check = checkReplaceable(destination);
-  ok = ok && check.allowed &&
-       check.identity != std::make_pair(source_stat.st_dev, source_stat.st_ino);
+  // The folder's own entry is the target: a link there is never written
+  // through, and a copy onto the source itself is refused.
+  if (ok && sys([&] { return ::lstat(c_target->c_str(), &target_stat); }) == 0) {
+    ok = !S_ISLNK(target_stat.st_mode) &&
+         (target_stat.st_dev != source_stat.st_dev || target_stat.st_ino != source_stat.st_ino);
+  }
   if (ok) {
-    ok = replaceFile(destination, check.mode, [in](int out) {
+    ok = storeFile(*c_target, source_stat.st_size, [in](int out) {
       char buffer[1 << 16];
       for (;;) {
         const ssize_t n = sys([&] { return ::read(in, buffer, sizeof buffer); });
@@ -241,8 +362,10 @@ bool PosixFileServices::openRecordFile(int number, std::string_view path, int re
       (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
     return false;
   }
+  const int no_follow = writableByOthers(folderOf(*c_path)) ? O_NOFOLLOW : 0;
   const int fd = sys([&] {
-    return ::open(c_path->c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    return ::open(c_path->c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | no_follow,
+                  0666);
   });
   if (fd < 0) return false;
   if (sys([&] { return ::fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode)) {
@@ -311,7 +434,7 @@ std::optional<std::string> PosixFileServices::readWholeFile(std::string_view pat
                                                             std::int64_t max_bytes) {
   const auto c_path = cPath(path);
   if (!c_path || max_bytes < 0) return std::nullopt;
-  const int fd = openRegularForReading(*c_path);
+  const int fd = openRegularForReading(*c_path, !writableByOthers(folderOf(*c_path)));
   if (fd < 0) return std::nullopt;
   struct stat st;
   std::optional<std::string> result;
@@ -345,10 +468,19 @@ std::optional<std::string> PosixFileServices::readWholeFile(std::string_view pat
 bool PosixFileServices::writeWholeFile(std::string_view path, std::string_view bytes) {
   const auto c_path = cPath(path);
   if (!c_path || c_path->empty()) return false;
-  const std::string destination = replacementTarget(*c_path);
-  const ReplaceCheck check = checkReplaceable(destination);
-  if (!check.allowed) return false;
-  return replaceFile(destination, check.mode, [bytes](int fd) { return writeAll(fd, bytes); });
+  std::string destination = *c_path;
+  struct stat st;
+  if (sys([&] { return ::lstat(c_path->c_str(), &st); }) == 0 && S_ISLNK(st.st_mode)) {
+    // A link of the user's own keeps leading to the file it names; one in a
+    // folder others may write could have been planted, and is refused.
+    if (writableByOthers(folderOf(*c_path))) return false;
+    char* resolved = ::realpath(c_path->c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    destination = resolved;
+    std::free(resolved);
+  }
+  return storeFile(destination, static_cast<std::int64_t>(bytes.size()),
+                   [bytes](int fd) { return writeAll(fd, bytes); });
 }
 
 }  // namespace rindova

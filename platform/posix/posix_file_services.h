@@ -10,12 +10,18 @@
 //  * Listing goes through one FolderLister (folder_lister.h), which keeps
 //    the listings of recent unchanged folders for reuse within a
 //    ListingCacheBound.
-//  * copyFile() writes a hidden temporary file beside the target and renames
-//    it over the target, so a failed copy leaves the old target whole.  A
-//    replaced target keeps its permission bits; a new one gets 0666 less the
-//    umask.
+//  * copyFile() and writeWholeFile() write the new content to an unnamed
+//    file (O_TMPFILE) in the target's folder, or where the file system has
+//    none, to a hidden temporary file beside it, and then link or rename it
+//    into place; a target that a rename would change (another owner or
+//    group, more than one link, a folder the user cannot write) is written
+//    in place instead, after its space is reserved (fallocate), so a full
+//    disk leaves it intact where the file system can reserve.  A new file
+//    gets 0666 less the umask.
 //  * writeWholeFile() also refuses a target without the owner write bit, and
-//    writes through a symbolic link to the file it names.
+//    writes through a symbolic link of the user's own to the file it names.
+//  * "Writable by others": a folder with the group or other write bit, or
+//    owned by a user other than this one and root.
 //  * openRecordFile() refuses an existing file without the owner write bit,
 //    also for root, as copyFile() does.
 //  * A path holding a NUL byte names no file: every operation fails on it.

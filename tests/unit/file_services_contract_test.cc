@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -525,6 +529,194 @@ TEST_F(PosixFileServicesTest, ReplacementsKeepPermissionsAndLinks) {
   EXPECT_TRUE(S_ISLNK(link.st_mode));
   ASSERT_EQ(::stat(path("real.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// Runs work in a child process and gives its wait status; the child may run
+// as another user and within a file size limit (a write past it raises
+// SIGXFSZ, which kills the child in the middle of its work, or fails with
+// EFBIG as on a full disk when the signal is ignored).
+struct ChildLimits {
+  std::optional<uid_t> user = {};
+  std::optional<rlim_t> file_size = {};
+  bool file_size_kills = true;
+};
+
+int runInChild(const ChildLimits& limits, const std::function<bool()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    if (limits.user && (::setgid(*limits.user) != 0 || ::setuid(*limits.user) != 0)) ::_exit(3);
+    if (limits.file_size) {
+      if (!limits.file_size_kills) ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{*limits.file_size, *limits.file_size};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    ::_exit(work() ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// Every entry of folder, dot names included.
+Names entriesOf(const std::string& folder) {
+  Names names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return sorted(names);
+}
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// The copy replaces the destination folder's own entry: a link there is
+// refused, never written through, whether it leads somewhere or nowhere.
+TEST_F(PosixFileServicesTest, CopyNeverWritesThroughALink) {
+  makeSampleTree();
+  backend_.makeFolder(path("Out"));
+  backend_.makeFile(path("elsewhere.jpg"), "precious");
+  ASSERT_EQ(::symlink(path("elsewhere.jpg").c_str(), path("Out/a.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink(path("nothing.jpg").c_str(), path("Out/b.jpg").c_str()), 0);
+  EXPECT_FALSE(files().copyFile(path("a.jpg"), path("Out/a.jpg")));
+  EXPECT_FALSE(files().copyFile(path("a.jpg"), path("Out/b.jpg")));
+  EXPECT_EQ(backend_.contentOf(path("elsewhere.jpg")), "precious");
+  EXPECT_FALSE(std::filesystem::exists(path("nothing.jpg")));
+  EXPECT_TRUE(S_ISLNK(statOf(path("Out/a.jpg")).st_mode));
+  EXPECT_TRUE(S_ISLNK(statOf(path("Out/b.jpg")).st_mode));
+  EXPECT_EQ(entriesOf(path("Out")), (Names{"a.jpg", "b.jpg"}));
+}
+
+// In a folder that other users may write, a link in place of a stored file
+// may have been planted: it is neither read nor written through.
+TEST_F(PosixFileServicesTest, PlantedLinksInASharedFolderAreNotFollowed) {
+  backend_.makeFolder(path("private"));
+  backend_.makeFile(path("private/profile"), "secret");
+  backend_.makeFile(path("private/other"), "also secret");
+  backend_.makeFolder(path("shared"));
+  ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::symlink(path("private/profile").c_str(), path("shared/Rindova.ini").c_str()), 0);
+  ASSERT_EQ(::symlink(path("private/other").c_str(), path("shared/Rindova.pth").c_str()), 0);
+  ASSERT_EQ(::symlink(path("private/new").c_str(), path("shared/dangling.pth").c_str()), 0);
+
+  EXPECT_EQ(files().readWholeFile(path("shared/Rindova.ini"), 100), std::nullopt);
+  EXPECT_FALSE(files().writeWholeFile(path("shared/Rindova.ini"), "[Section]\r\n"));
+  EXPECT_FALSE(files().openRecordFile(1, path("shared/Rindova.pth"), 255));
+  EXPECT_FALSE(files().openRecordFile(1, path("shared/dangling.pth"), 255));
+  EXPECT_EQ(backend_.contentOf(path("private/profile")), "secret");
+  EXPECT_EQ(backend_.contentOf(path("private/other")), "also secret");
+  EXPECT_FALSE(std::filesystem::exists(path("private/new")));
+
+  // Plain files there are used as usual.
+  ASSERT_TRUE(files().writeWholeFile(path("shared/Own.ini"), "x"));
+  EXPECT_EQ(files().readWholeFile(path("shared/Own.ini"), 100), "x");
+  EXPECT_TRUE(files().openRecordFile(1, path("shared/Own.pth"), 255));
+}
+
+// A rewrite keeps the file itself where a renamed temporary file would not:
+// another hard link, another owner.  Both the settings write and the copy.
+TEST_F(PosixFileServicesTest, RewritesKeepTheFileItself) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
+  backend_.makeFile(path("source.jpg"), "new content");
+  const struct {
+    const char* label;
+    bool hard_link;
+    bool other_owner;
+  } cases[] = {{"second hard link", true, false}, {"another owner", false, true}};
+  for (const auto& c : cases) {
+    for (const bool copy : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (copy ? ", copy" : ", settings write"));
+      const std::string target = path(copy ? "target.jpg" : "Rindova.ini");
+      backend_.makeFile(target, "the old content, longer");
+      ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+      if (c.hard_link) {
+        ASSERT_EQ(::link(target.c_str(), path("second").c_str()), 0);
+      }
+      if (c.other_owner) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+      }
+      const struct stat before = statOf(target);
+      ASSERT_TRUE(copy ? files().copyFile(path("source.jpg"), target)
+                       : files().writeWholeFile(target, "new content"));
+      const struct stat after = statOf(target);
+      EXPECT_EQ(backend_.contentOf(target), "new content");
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(after.st_mode & 07777, 0640u);
+      if (c.hard_link) {
+        EXPECT_EQ(backend_.contentOf(path("second")), "new content");
+        ::unlink(path("second").c_str());
+      }
+      ::unlink(target.c_str());
+    }
+  }
+}
+
+// A settings file the user may write in a folder the user may not: saved in
+// place, as Windows saves it.
+TEST_F(PosixFileServicesTest, FileInAFolderItCannotWriteIsWrittenInPlace) {
+  constexpr uid_t kUser = 65534;
+  backend_.makeFolder(path("app"));
+  backend_.makeFile(path("app/Rindova.ini"), "[Section]\r\nPath=/old/and/long\r\n");
+  ASSERT_EQ(::chmod(backend_.root().c_str(), 0711), 0);
+  ASSERT_EQ(::chown(path("app/Rindova.ini").c_str(), kUser, kUser), 0);
+  ASSERT_EQ(::chmod(path("app").c_str(), 0755), 0);  // root's folder: not the user's to write
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const int status = runInChild({.user = kUser}, [&] {
+    return ::access(path("app").c_str(), W_OK) != 0 &&
+           files().writeWholeFile(path("app/Rindova.ini"), "[Section]\r\nPath=/new\r\n");
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(backend_.contentOf(path("app/Rindova.ini")), "[Section]\r\nPath=/new\r\n");
+  EXPECT_EQ(entriesOf(path("app")), (Names{"Rindova.ini"}));
+}
+
+// A program killed in the middle of a copy or a settings write leaves the
+// old file whole and no temporary file in the folder.
+TEST_F(PosixFileServicesTest, KilledWritesLeaveNoTemporaryFile) {
+  const std::string big(1 << 20, 'b');
+  backend_.makeFile(path("big.jpg"), big);
+  backend_.makeFolder(path("Out"));
+  backend_.makeFile(path("Out/old.jpg"), "old picture");
+  backend_.makeFile(path("Out/Rindova.ini"), "[Section]\r\n");
+  const struct {
+    const char* label;
+    std::function<bool()> work;
+  } cases[] = {
+      {"copy to a new file",
+       [&] { return files().copyFile(path("big.jpg"), path("Out/new.jpg")); }},
+      {"copy over a file", [&] { return files().copyFile(path("big.jpg"), path("Out/old.jpg")); }},
+      {"settings write", [&] { return files().writeWholeFile(path("Out/Rindova.ini"), big); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int status = runInChild({.file_size = 64 << 10}, c.work);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(entriesOf(path("Out")), (Names{"Rindova.ini", "old.jpg"}));
+    EXPECT_EQ(backend_.contentOf(path("Out/old.jpg")), "old picture");
+    EXPECT_EQ(backend_.contentOf(path("Out/Rindova.ini")), "[Section]\r\n");
+  }
+}
+
+// A full disk found while a file with another hard link is written in place:
+// the space is reserved before the old content is touched.
+TEST_F(PosixFileServicesTest, FullDiskLeavesAFileWrittenInPlaceIntact) {
+  const std::string big(1 << 20, 'b');
+  backend_.makeFile(path("big.jpg"), big);
+  backend_.makeFile(path("target.jpg"), "old picture");
+  ASSERT_EQ(::link(path("target.jpg").c_str(), path("second.jpg").c_str()), 0);
+  const int status = runInChild({.file_size = 64 << 10, .file_size_kills = false}, [&] {
+    return files().copyFile(path("big.jpg"), path("target.jpg"));
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy fails";
+  EXPECT_EQ(backend_.contentOf(path("target.jpg")), "old picture");
 }
 
 // A killed program keeps every record written: nothing waits in the
