@@ -75,16 +75,18 @@ TEST_F(ViewerTest, NothingOpensForAnEmptyCellAGoneFileOrDuringAScan) {
 }
 
 TEST_F(ViewerTest, AnyClickClosesAndTheCloseAnimationReturnsToItsOwnAnchor) {
-  ui.on_modal = [this](FakeWindow& viewer) {
+  int closed = 0;
+  ui.on_modal = [&](FakeWindow& viewer) {
     ui.setCursor(Point{1, 1});
     ui.mouseDown(viewer, "Pic_A", -1, MouseButton::Middle);
-    EXPECT_FALSE(viewer.loaded());
+    if (!viewer.loaded()) ++closed;
   };
   const auto before = ui.animations.size();
   ui.setCursor(Point{300, 200});
   ui.dblClick(window(), "pImage", 1);
   ui.setCursor(Point{700, 20});
   ui.dblClick(window(), "pImage", 1);
+  EXPECT_EQ(closed, 2);
   ASSERT_EQ(ui.animations.size(), before + 4);
   EXPECT_EQ(ui.animations[before].first, (Rect{300, 200, 300, 200}));
   EXPECT_EQ(ui.animations[before + 1].second, (Rect{300, 200, 300, 200}));
@@ -94,11 +96,15 @@ TEST_F(ViewerTest, AnyClickClosesAndTheCloseAnimationReturnsToItsOwnAnchor) {
 
 TEST_F(ViewerTest, SurfaceClickAndCloseBoxClose) {
   for (EventKind kind : {EventKind::Click, EventKind::Close}) {
-    ui.on_modal = [kind](FakeWindow& viewer) {
+    bool shown = false, closed = false;
+    ui.on_modal = [&](FakeWindow& viewer) {
+      shown = true;
       viewer.deliver({"", -1, kind});
-      EXPECT_FALSE(viewer.loaded());
+      closed = !viewer.loaded();
     };
     ui.dblClick(window(), "pImage", 1);
+    EXPECT_TRUE(shown) << "event " << static_cast<int>(kind);
+    EXPECT_TRUE(closed) << "event " << static_cast<int>(kind);
   }
 }
 
