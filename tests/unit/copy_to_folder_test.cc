@@ -58,11 +58,16 @@ TEST_F(CopyTest, NothingHappensForAnEmptyCellOrAMissingDestination) {
 }
 
 TEST_F(CopyTest, NothingHappensDuringAScan) {
+  // One right click on the filled cell, at the first yield of the scan that
+  // lets it through; copying inside the walk would move its listing cursor.
+  bool delivered = false;
   ui.on_each_yield = [&](int) {
-    if (state().Scanning) rightClick(1);
+    if (state().Scanning && !delivered) delivered = rightClick(1);
   };
   scan();
+  EXPECT_TRUE(delivered);
   EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(files.exists("/out/a.jpg"));
 }
 
 TEST_F(CopyTest, CopyOntoItselfFailsAndLeavesTheFileIntact) {
