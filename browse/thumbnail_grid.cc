@@ -4,10 +4,6 @@
 
 namespace rindova {
 
-Point cellPosition(int n) {
-  return {8 + 40 * ((n - 1) % kCellsPerRow), 8 + 40 * ((n - 1) / kCellsPerRow)};
-}
-
 void BuildGrid(Window& window) {
   for (int n = 2; n <= kCellCount; ++n) {
     if (!window.createElement("pImage", n)) continue;

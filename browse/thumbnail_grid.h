@@ -11,9 +11,6 @@
 
 namespace rindova {
 
-// Where cell n (1..98) stands in Pic_BK, in pixels.
-Point cellPosition(int n);
-
 // Makes cells 2..98 as copies of cell 1 and places them.  Run once by Load.
 void BuildGrid(Window& window);
 

@@ -114,7 +114,6 @@ TEST_F(MainWindowTest, BuildGridPlacesNinetyEightCells) {
   } cells[] = {{1, {8, 8}}, {14, {528, 8}}, {15, {8, 48}}, {85, {8, 248}}, {98, {528, 248}}};
   for (auto c : cells) {
     EXPECT_EQ(window().picture("pImage", c.n).position(), c.at) << c.n;
-    EXPECT_EQ(cellPosition(c.n), c.at) << c.n;
     EXPECT_TRUE(window().picture("pImage", c.n).visible());
   }
   EXPECT_FALSE(dynamic_cast<FakeWindow&>(window()).hasControl("pImage", 99));
