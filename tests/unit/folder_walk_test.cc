@@ -179,18 +179,40 @@ TEST_F(WalkTest, SizeBoxTickedMidScanAppliesBoundsZeroZero) {
   EXPECT_EQ(fileList(), (Paths{"/F/a.jpg", "/F/Sub/b.jpg"}));
 }
 
-TEST_F(WalkTest, HiddenEntriesAreNeverFound) {
+TEST_F(WalkTest, EntriesTheListingHidesAreNeitherFoundNorEntered) {
+  // A dot file, a dot folder holding a match and a FIFO stand between the
+  // listed entries; both walks find the visible matches, in their own order.
   files.addFile("/F/.hidden.jpg", "h");
   files.addFile("/F/.cache/c.jpg", "c");
   files.addSpecial("/F/pipe.jpg");
-  scan();
-  EXPECT_EQ(fileList().size(), 3u);
+  files.setListingOrder("/F",
+                        {".", "..", ".hidden.jpg", "a.jpg", ".cache", "Sub", "pipe.jpg", "z.jpg"});
+  const struct {
+    const char* folder;
+    Paths found;
+  } cases[] = {
+      {"/F", {"/F/a.jpg", "/F/Sub/b.jpg", "/F/z.jpg"}},
+      {"/F/", {"/F/a.jpg", "/F/z.jpg", "/F/Sub/b.jpg"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    criteria({1}, c.folder);
+    scan();
+    EXPECT_EQ(fileList(), c.found);
+    EXPECT_EQ(listFile(), c.found);
+  }
 }
 
-TEST_F(WalkTest, EmptySearchFolderWalksTheRoot) {
+TEST_F(WalkTest, EmptySearchFolderWalksTheRootNested) {
+  // The empty text does not end in a separator: the nested walk of "/", each
+  // subfolder where it stands.
+  files.addFile("/F/Sub/Deeper/c.jpg", "c");
+  files.addFile("/top.jpg", "t");
+  files.setListingOrder("/", {"F", "top.jpg", "app"});
   criteria({1}, "");
   scan();
-  EXPECT_EQ(fileList().size(), 3u);
+  EXPECT_EQ(fileList(),
+            (Paths{"/F/a.jpg", "/F/Sub/b.jpg", "/F/Sub/Deeper/c.jpg", "/F/z.jpg", "/top.jpg"}));
 }
 
 }  // namespace
