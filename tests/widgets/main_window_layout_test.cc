@@ -80,6 +80,10 @@ bool isPictureBox(std::string_view name) {
   return c && c->kind == ControlKind::PictureBox;
 }
 
+// How a control's designed box is checked: whole, or for a label that sizes
+// itself, by the edge it keeps.
+enum class Anchor { Box, Left, Right };
+
 bool hasNonAscii(const std::string& text) {
   for (unsigned char ch : text)
     if (ch >= 0x80) return true;
@@ -89,6 +93,7 @@ bool hasNonAscii(const std::string& text) {
 }  // namespace
 
 Q_DECLARE_METATYPE(const ControlDesign*)
+Q_DECLARE_METATYPE(Anchor)
 
 class MainWindowLayoutTest : public QObject {
   Q_OBJECT
@@ -100,6 +105,9 @@ class MainWindowLayoutTest : public QObject {
 
   void controlMatchesTable_data();
   void controlMatchesTable();
+  void controlStandsWhereTheWindowDesignPutsIt_data();
+  void controlStandsWhereTheWindowDesignPutsIt();
+  void viewerIsAFixedDialogWithAnEmptyPictureBox();
   void windowIsTheDesignSize();
   void controlsComeInTableOrder();
   void japaneseCaptionsGetAJapaneseFace();
@@ -248,6 +256,138 @@ void MainWindowLayoutTest::controlMatchesTable() {
     QCOMPARE(c.position(), (Point{design->left, design->top}));
     QCOMPARE(c.size(), (Size{design->width, design->height}));
   }
+}
+
+// The main window as its design lists it, written out here rather than read
+// from the layout table, so that a wrong row in the table fails.  Places in
+// twips, relative to the container; of a label that sizes itself to its
+// caption only the edge it is anchored at is fixed.
+
+void MainWindowLayoutTest::controlStandsWhereTheWindowDesignPutsIt_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("index");
+  QTest::addColumn<QByteArray>("widget_class");
+  QTest::addColumn<QString>("container");
+  QTest::addColumn<QRect>("twips");
+  QTest::addColumn<Anchor>("anchor");
+  QTest::addColumn<QString>("caption");  // null: not checked
+
+  const QByteArray frame = "rindova::qt::FramePanelWidget";
+  const QByteArray command = "rindova::qt::CommandWidget";
+  const QString none;
+  struct Row {
+    const char* name;
+    int index;
+    QByteArray widget_class;
+    const char* container;
+    QRect twips;
+    Anchor anchor;
+    QString caption;
+  };
+  const Row rows[] = {
+      {"GFXFrameX2", -1, frame, "", {120, 120, 8895, 1455}, Anchor::Box, none},
+      {"PCheck", 0, "QCheckBox", "GFXFrameX2", {120, 120, 735, 195}, Anchor::Box, "BMP"},
+      {"PCheck", 1, "QCheckBox", "GFXFrameX2", {960, 120, 795, 195}, Anchor::Box, "JPG"},
+      {"PCheck", 2, "QCheckBox", "GFXFrameX2", {1860, 120, 675, 195}, Anchor::Box, "GIF"},
+      {"PCheck", 3, "QCheckBox", "GFXFrameX2", {2640, 120, 675, 195}, Anchor::Box, "ICO"},
+      {"PCheck", 4, "QCheckBox", "GFXFrameX2", {3480, 120, 795, 195}, Anchor::Box, "WMF"},
+      {"Cmd_Folder", -1, command, "GFXFrameX2", {120, 420, 1155, 375}, Anchor::Box, "検索ﾌｫﾙﾀﾞ"},
+      {"txt_Folder", -1, "QLineEdit", "GFXFrameX2", {1320, 480, 7335, 315}, Anchor::Box, ""},
+      {"Chk_Size", -1, "QCheckBox", "GFXFrameX2", {120, 900, 1155, 255}, Anchor::Box, "ｻｲｽﾞ指定"},
+      {"T_From", -1, "QLineEdit", "GFXFrameX2", {1320, 900, 795, 315}, Anchor::Box, ""},
+      {"Label1", -1, "QLabel", "GFXFrameX2", {2220, 960, 0, 195}, Anchor::Left, "≦ ﾌｧｲﾙｻｲｽﾞ(KB) ≦"},
+      {"T_To", -1, "QLineEdit", "GFXFrameX2", {4020, 900, 795, 315}, Anchor::Box, ""},
+      {"lbl_F_Cnt", -1, "QLabel", "GFXFrameX2", {8040, 1080, 675, 195}, Anchor::Right, "999,999"},
+      {"Scan_Start", -1, command, "", {120, 1620, 1155, 375}, Anchor::Box, "ｽｷｬﾝ開始"},
+      {"txt_F_Name", -1, "QPlainTextEdit", "", {1320, 1620, 6435, 495}, Anchor::Box, none},
+      {"Cmd_Stop", -1, command, "", {7800, 1620, 1155, 375}, Anchor::Box, "ｽﾄｯﾌﾟ"},
+      {"GFXFrameX1", -1, frame, "", {120, 2220, 8895, 4695}, Anchor::Box, none},
+      {"Pic_BK",
+       -1,
+       "rindova::qt::PictureBoxWidget",
+       "GFXFrameX1",
+       {120, 120, 8595, 4395},
+       Anchor::Box,
+       none},
+      {"pImage",
+       1,
+       "rindova::qt::ImageCellWidget",
+       "Pic_BK",
+       {120, 120, 480, 480},
+       Anchor::Box,
+       none},
+      {"Cmd_Copy", -1, command, "", {120, 6960, 1455, 375}, Anchor::Box, "ｺﾋﾟｰ先ﾌｫﾙﾀﾞ"},
+      {"lbl_CopyF", -1, "QLabel", "", {1620, 6960, 7335, 495}, Anchor::Box, none},
+      {"Cmd_Befor", -1, command, "", {5040, 7620, 375, 375}, Anchor::Box, "<"},
+      {"Cmd_Page", -1, command, "", {5460, 7620, 1635, 375}, Anchor::Box, "1ﾍﾟｰｼﾞ"},
+      {"Cmd_Next", -1, command, "", {7140, 7620, 375, 375}, Anchor::Box, ">"},
+      {"Cmd_End", -1, command, "", {7560, 7620, 1395, 375}, Anchor::Box, "終了"},
+      {"P_HScroll", -1, "QScrollBar", "", {5460, 8040, 1635, 255}, Anchor::Box, none},
+      {"lbl_URL", -1, "QLabel", "", {180, 8100, 0, 195}, Anchor::Left, none},
+  };
+  for (const Row& r : rows) {
+    const std::string row =
+        r.index < 0 ? r.name : std::string(r.name) + "(" + std::to_string(r.index) + ")";
+    QTest::newRow(row.c_str()) << QString::fromUtf8(r.name) << r.index << r.widget_class
+                               << QString::fromUtf8(r.container) << r.twips << r.anchor
+                               << r.caption;
+  }
+}
+
+void MainWindowLayoutTest::controlStandsWhereTheWindowDesignPutsIt() {
+  QFETCH(QString, name);
+  QFETCH(int, index);
+  QFETCH(QByteArray, widget_class);
+  QFETCH(QString, container);
+  QFETCH(QRect, twips);
+  QFETCH(Anchor, anchor);
+  QFETCH(QString, caption);
+
+  QWidget* w = widget(name.toStdString(), index);
+  QVERIFY(w != nullptr);
+  QVERIFY2(w->inherits(widget_class.constData()), w->metaObject()->className());
+  QWidget* parent = container.isEmpty() ? dynamic_cast<qt::QtWindow&>(*window_).widget()
+                                        : widget(container.toStdString());
+  QCOMPARE(w->parentWidget(), parent);
+
+  // 15 twips a pixel, inside a picture box as everywhere else.
+  const QRect pixels(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
+  switch (anchor) {
+    case Anchor::Box:
+      QCOMPARE(w->geometry(), pixels);
+      break;
+    case Anchor::Left:
+      QCOMPARE(w->pos(), pixels.topLeft());
+      break;
+    case Anchor::Right:
+      QCOMPARE(w->y(), pixels.y());
+      QCOMPARE(w->x() + w->width(), pixels.x() + pixels.width());
+      break;
+  }
+
+  if (caption.isNull()) return;
+  QString shown;
+  if (auto* button = qobject_cast<qt::CommandWidget*>(w))
+    shown = QString::fromStdString(button->caption());
+  else if (auto* box = qobject_cast<QCheckBox*>(w))
+    shown = box->text();
+  else if (auto* edit = qobject_cast<QLineEdit*>(w))
+    shown = edit->text();
+  else if (auto* label = qobject_cast<QLabel*>(w))
+    shown = label->text();
+  QCOMPARE(shown, caption);
+}
+
+void MainWindowLayoutTest::viewerIsAFixedDialogWithAnEmptyPictureBox() {
+  RecordingHandler viewerHandler;
+  auto viewer = services_->createWindow(viewerWindowDesign(), viewerHandler);
+  QWidget* surface = dynamic_cast<qt::QtWindow&>(*viewer).widget();
+  QVERIFY(!(surface->windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(!(surface->windowFlags() & Qt::WindowMinimizeButtonHint));
+  QWidget* picture = widgetOf(viewer->picture("Pic_A"));
+  QVERIFY(picture->inherits("rindova::qt::PictureBoxWidget"));
+  QCOMPARE(picture->parentWidget(), surface);
+  QCOMPARE(picture->size(), QSize(45, 49));  // 675 x 735 twips
 }
 
 void MainWindowLayoutTest::windowIsTheDesignSize() {
