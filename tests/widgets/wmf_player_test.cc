@@ -243,6 +243,30 @@ class WmfPlayerTest : public QObject {
       QTest::newRow("without the placeable header: the window extent")
           << b.plain() << QSize(120, 80) << Probes{{{30, 40}, kRed}, {{90, 40}, none}};
     }
+    {
+      WmfBuilder b = filling(kRed);
+      b.setMapMode(8).setWindowOrg(0, 0).setWindowExt(9856, 7210).setViewportExt(372, 272);
+      b.rectangle(0, 0, 4928, 7210);
+      QTest::newRow("without the header, anisotropic: the viewport extent")
+          << b.plain() << QSize(372, 272) << Probes{{{90, 136}, kRed}, {{280, 136}, none}};
+    }
+    {
+      WmfBuilder b = filling(kRed);
+      b.setMapMode(7).setWindowExt(200, 100).setViewportExt(100, 100).rectangle(0, 0, 100, 100);
+      QTest::newRow("without the header, isotropic: the window's aspect in the viewport")
+          << b.plain() << QSize(100, 50) << Probes{{{25, 25}, kRed}, {{75, 25}, none}};
+    }
+    {
+      WmfBuilder b = filling(kRed);
+      b.setMapMode(3).setWindowExt(5080, 2540).rectangle(0, 0, 2540, -2540);
+      QTest::newRow("without the header, 0.01 mm units") << b.plain() << QSize(192, 96) << Probes{};
+    }
+    {
+      WmfBuilder b = filling(kRed);
+      b.setWindowExt(9856, 7210).rectangle(0, 0, 100, 100);
+      QTest::newRow("without the header, text mode: pixels, fitted to the bound")
+          << b.plain() << QSize(9578, 7006) << Probes{{{50, 50}, kRed}, {{200, 200}, none}};
+    }
 
     {
       WmfBuilder b;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/qt/wmf/wmf_limits.h"
+#include "platform/qt/wmf/wmf_mapping.h"
 #include "platform/qt/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
@@ -51,18 +52,37 @@ std::optional<Frame> findFrame(QByteArrayView bytes, const WmfHeader& header) {
   }
   std::optional<QPointF> org;
   std::optional<QPointF> ext;
+  std::optional<QPointF> viewport_ext;
+  int map_mode = kMmText;
   WmfRecordReader reader(bytes, header.first_record);
   WmfRecord record;
-  while ((!org || !ext) && reader.next(record)) {
+  while (reader.next(record)) {
+    const int function = record.function();
+    // Past the extent, the records that set up the mapping still count;
+    // the first other one ends the search.
+    const bool mapping = function == kSetMapMode || function == kSetWindowOrg ||
+                         function == kSetViewportExt || function == kSetViewportOrg;
+    if (ext && !mapping) break;
+    if (function == kSetMapMode && record.has(1)) map_mode = record.i16(0);
     if (!record.has(2)) continue;
     const QPointF value(record.i16(1), record.i16(0));
-    if (record.function() == kSetWindowOrg && !org) org = value;
-    if (record.function() == kSetWindowExt && !ext && value.x() != 0 && value.y() != 0) ext = value;
+    const bool extent = value.x() != 0 && value.y() != 0;
+    if (function == kSetWindowOrg && !org) org = value;
+    if (function == kSetWindowExt && !ext && extent) ext = value;
+    if (function == kSetViewportExt && !viewport_ext && extent) viewport_ext = value;
   }
   if (!ext) return std::nullopt;
   frame.window_org = org.value_or(QPointF());
   frame.window_ext = *ext;
-  frame.natural = fitOutput({std::abs(ext->x()), std::abs(ext->y())});
+  // Without the header the extent's units are the mapping's: device pixels
+  // in the text mode (also when no mode is set), the mode's own units in
+  // the metric modes, and the viewport's pixels in the scaled modes.
+  Mapping mapping;
+  mapping.map_mode = map_mode;
+  mapping.window_ext = *ext;
+  mapping.viewport_ext = viewport_ext.value_or(*ext);
+  const QPointF scale = mapping.scale();
+  frame.natural = fitOutput({std::abs(ext->x() * scale.x()), std::abs(ext->y() * scale.y())});
   return frame;
 }
 

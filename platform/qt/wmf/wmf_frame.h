@@ -7,7 +7,10 @@
 // its size in pixels is the box's size x 96 / the header's units per inch
 // (1440 when the header gives 0).  Files without that header take the
 // window origin and extent their records set (the first SetWindowOrg and
-// SetWindowExt), the extent read as pixels.  A natural size beyond
+// SetWindowExt), the extent measured as the mapping set up around it
+// measures it on a 96-dpi screen: pixels in the text mode or with no mode
+// set, the mode's unit in the metric modes (0.01 mm, 0.001 inch, ...), the
+// viewport extent in the scaled modes.  A natural size beyond
 // kMaxOutputSide or kMaxOutputPixels is scaled down to fit, keeping its
 // aspect.
 
