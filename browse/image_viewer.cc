@@ -1,5 +1,7 @@
 #include "browse/image_viewer.h"
 
+#include <cmath>
+
 #include "browse/image_viewer_layout.h"
 #include "browse/thumbnail_grid.h"
 #include "search/main_window_layout.h"
@@ -9,8 +11,15 @@
 namespace rindova {
 
 namespace {
+
 constexpr Colour kWhite = 0x00FFFFFF;
+
+Size inScreenPixels(Size layout, double ratio) {
+  return {static_cast<int>(std::lround(layout.width * ratio)),
+          static_cast<int>(std::lround(layout.height * ratio))};
 }
+
+}  // namespace
 
 ImageViewer::ImageViewer(WindowServices& ui, SharedValues& shared) : ui_(ui), shared_(shared) {}
 
@@ -39,10 +48,14 @@ void ImageViewer::load() {
 
   auto& picture = window.picture("Pic_A");
   picture.loadPicture(shared_.ViewPath);
-  const Size shown = picture.pictureSize().value_or(kViewerEmptyPicture);
-  window.setCaption(title(shown, shared_.ViewPath));
-  const Point at = centred(window.clientSizePixels(), shown);
-  picture.move({at.x * ui_.twipsPerPixelX(), at.y * ui_.twipsPerPixelY()});
+  const std::optional<Size> decoded = picture.pictureSize();
+  window.setCaption(title(decoded.value_or(kViewerEmptyPicture), shared_.ViewPath));
+  // Centred in screen pixels: a picture pixel is a screen pixel, and the
+  // empty box keeps its layout size.
+  const double ratio = window.pixelRatio();
+  const Size client = window.clientSizePixels();
+  const Size shown = decoded.value_or(inScreenPixels(kViewerEmptyPicture, ratio));
+  picture.moveScreenPixels(centred(inScreenPixels(client, ratio), shown));
 
   readAnchorPoint(ui_, OpenX, OpenY);
   AnimateOpen(ui_, window, OpenX, OpenY);

@@ -213,8 +213,13 @@ class PictureHolder : public virtual Control {
   virtual bool loadPicture(std::string_view path) = 0;
   virtual void clearPicture() = 0;
   virtual bool hasPicture() const = 0;
-  // The size of the picture held, in pixels (a picture box sizes itself to it).
+  // The size of the picture held, in its own pixels (a picture box sizes
+  // itself to it, one picture pixel to one screen pixel).
   virtual std::optional<Size> pictureSize() const = 0;
+  // Places the holder with its top-left corner at `at` in screen pixels of
+  // its container: finer than the layout's pixels on a scaled screen (see
+  // Window::pixelRatio), the same at ratio 1.
+  virtual void moveScreenPixels(Point at) = 0;
 };
 
 class Timer : public virtual Control {};
@@ -257,6 +262,9 @@ class Window {
   virtual Size outerSizeTwips() const = 0;
   virtual void setOuterSizePixels(Size size) = 0;
   virtual Size clientSizePixels() const = 0;
+  // Screen pixels per layout pixel: 1 on a plain screen, 2 on a screen
+  // scaled to 200 %.  The layout's places and sizes are in layout pixels.
+  virtual double pixelRatio() const { return 1.0; }
   // The window's outer bounds on the screen, in pixels.
   virtual Rect outerRectPixels() const = 0;
 

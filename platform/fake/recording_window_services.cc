@@ -95,6 +95,7 @@ class FakeWindow::FakeControl final : public CheckBox,
   }
   bool hasPicture() const override { return picture_.has_value(); }
   std::optional<Size> pictureSize() const override { return picture_; }
+  void moveScreenPixels(Point at) override { move({at.x * kTwipsPerPixel, at.y * kTwipsPerPixel}); }
   const std::string& picturePath() const { return picture_path_; }
 
  private:

@@ -8,9 +8,12 @@
 
 namespace rindova::qt {
 
-CellPrefetcher::CellPrefetcher()
-    : CellPrefetcher([](const std::string& path) { return decodePicture(path, PictureUse::Cell); },
-                     QThread::idealThreadCount()) {}
+CellPrefetcher::CellPrefetcher(int cell_side)
+    : CellPrefetcher(
+          [cell_side](const std::string& path) {
+            return decodePicture(path, PictureUse::Cell, cell_side);
+          },
+          QThread::idealThreadCount()) {}
 
 CellPrefetcher::CellPrefetcher(Decoder decoder, int threads) : decoder_(std::move(decoder)) {
   pool_.setMaxThreadCount(std::max(threads, 1));

@@ -4,7 +4,8 @@
 // the cells in order, one yield after each, finds most pictures ready.
 //
 // prefetch() names the cells about to be filled; take() gives the decode of
-// one of them, the same picture decodePicture(path, PictureUse::Cell) gives:
+// one of them, the same picture decodePicture(path, PictureUse::Cell, side)
+// gives:
 // the ready result, the one being decoded (waiting for it alone), or a
 // decode on the calling thread when no worker has started it.  A new
 // prefetch() drops every result of the previous one (no cache across
@@ -25,15 +26,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/picture_loader.h"
+
 namespace rindova::qt {
 
 class CellPrefetcher {
  public:
   using Decoder = std::function<QImage(const std::string& path)>;
 
-  // Decodes with decodePicture(path, PictureUse::Cell) on as many threads
-  // as the machine has cores.
-  CellPrefetcher();
+  // Decodes with decodePicture(path, PictureUse::Cell, cell_side) on as
+  // many threads as the machine has cores.
+  explicit CellPrefetcher(int cell_side = kCellSide);
   // For tests: another decoder, a given number of threads.
   CellPrefetcher(Decoder decoder, int threads);
   ~CellPrefetcher();

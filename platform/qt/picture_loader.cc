@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -26,8 +27,6 @@
 namespace rindova::qt {
 
 namespace {
-
-constexpr QSize kCellSize(kCellSide, kCellSide);
 
 void raiseAllocationLimit() {
   static std::once_flag once;
@@ -107,14 +106,14 @@ bool bmpInProportion(QByteArrayView head, std::int64_t file_size) {
   return dibDataInProportion(*header, file_size - offset);
 }
 
-int nearness(QSize size, PictureUse use) {
+int nearness(QSize size, PictureUse use, QSize cell) {
   if (use == PictureUse::Viewer) return 0;
-  return std::abs(size.width() - kCellSide) + std::abs(size.height() - kCellSide);
+  return std::abs(size.width() - cell.width()) + std::abs(size.height() - cell.height());
 }
 
-// The icon entry a use shows: the nearest to 32 x 32 for a cell (the larger
-// of two as near), the largest for the viewer; the first of equals.
-void chooseIconEntry(QImageReader& reader, PictureUse use) {
+// The icon entry a use shows: the nearest to the cell's size for a cell (the
+// larger of two as near), the largest for the viewer; the first of equals.
+void chooseIconEntry(QImageReader& reader, PictureUse use, QSize cell) {
   const int count = reader.imageCount();
   int best = -1;
   QSize best_size;
@@ -124,8 +123,9 @@ void chooseIconEntry(QImageReader& reader, PictureUse use) {
     if (!size.isValid()) continue;
     const qint64 area = qint64{size.width()} * size.height();
     const qint64 best_area = qint64{best_size.width()} * best_size.height();
-    const bool better = best < 0 || nearness(size, use) < nearness(best_size, use) ||
-                        (nearness(size, use) == nearness(best_size, use) && area > best_area);
+    const int near = nearness(size, use, cell);
+    const int best_near = nearness(best_size, use, cell);
+    const bool better = best < 0 || near < best_near || (near == best_near && area > best_area);
     if (better) {
       best = i;
       best_size = size;
@@ -145,9 +145,9 @@ std::int64_t estimateBytes(QSize natural, PictureFormat format, PictureUse use) 
   return bytes;
 }
 
-QImage toCell(QImage image) {
-  if (image.isNull() || image.size() == kCellSize) return image;
-  return image.scaled(kCellSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+QImage toCell(QImage image, QSize cell) {
+  if (image.isNull() || image.size() == cell) return image;
+  return image.scaled(cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // A picture that carries a colour profile is shown in sRGB, the screen's
@@ -159,7 +159,7 @@ QImage toScreenColours(QImage image) {
   return image;
 }
 
-QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use) {
+QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use, QSize cell) {
   const char* name = format == PictureFormat::Bmp    ? "bmp"
                      : format == PictureFormat::Jpeg ? "jpeg"
                      : format == PictureFormat::Gif  ? "gif"
@@ -171,32 +171,34 @@ QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use) {
   reader.setDecideFormatFromContent(false);
   // Upright as the camera held it (the orientation a JPEG's EXIF gives).
   reader.setAutoTransform(true);
-  if (format == PictureFormat::Ico || format == PictureFormat::Cur) chooseIconEntry(reader, use);
+  if (format == PictureFormat::Ico || format == PictureFormat::Cur)
+    chooseIconEntry(reader, use, cell);
   const QSize natural = reader.size();
   if (format == PictureFormat::Jpeg && use == PictureUse::Cell) {
     // Shrink on load; a quality of 50 or more makes the reader finish the
-    // last step to 32 x 32 with its smooth filter.
+    // last step to the cell's size with its smooth filter.
     reader.setQuality(75);
-    reader.setScaledSize(kCellSize);
+    reader.setScaledSize(cell);
   }
   DecodeShare share(estimateBytes(natural, format, use));
   QImage image = withFullColourTable(reader.read());
   if (image.isNull()) return {};
   // A cell converts its few pixels after the reduction.
-  return toScreenColours(use == PictureUse::Cell ? toCell(std::move(image)) : std::move(image));
+  return toScreenColours(use == PictureUse::Cell ? toCell(std::move(image), cell)
+                                                 : std::move(image));
 }
 
-QImage playWmf(const PictureFile& picture, PictureUse use) {
+QImage playWmf(const PictureFile& picture, PictureUse use, QSize cell) {
   if (picture.size() > kMaxWmfFileBytes) return {};
   const QByteArray bytes = picture.read(0, picture.size());
   const std::optional<QSize> natural = wmfNaturalSize(bytes);
   if (!natural) return {};
-  const QSize size = use == PictureUse::Cell ? kCellSize : *natural;
+  const QSize size = use == PictureUse::Cell ? cell : *natural;
   DecodeShare share(bytes.size() + std::int64_t{size.width()} * size.height() * 4);
   return renderWmf(bytes, size);
 }
 
-QImage decodeOrThrow(const std::string& path, PictureUse use) {
+QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell) {
   raiseAllocationLimit();
   std::optional<PictureFile> picture = PictureFile::open(path);
   if (!picture) return {};
@@ -206,26 +208,31 @@ QImage decodeOrThrow(const std::string& path, PictureUse use) {
     case PictureFormat::Unknown:
       return {};
     case PictureFormat::Wmf:
-      return playWmf(*picture, use);
+      return playWmf(*picture, use, cell);
     case PictureFormat::Bmp:
       if (!bmpInProportion(head, picture->size())) return {};
       break;
     default:
       break;
   }
-  return readWithQt(std::move(*picture), format, use);
+  return readWithQt(std::move(*picture), format, use, cell);
 }
 
 }  // namespace
 
-QImage decodePicture(const std::string& path, PictureUse use) {
+QImage decodePicture(const std::string& path, PictureUse use, int cell_side) {
   // Qt's readers report a failed allocation with a null picture; the
   // allocations of our own (a metafile's bytes) throw.
   try {
-    return decodeOrThrow(path, use);
+    return decodeOrThrow(path, use, QSize(cell_side, cell_side));
   } catch (const std::bad_alloc&) {
     return {};
   }
+}
+
+int cellSideFor(double pixel_ratio) {
+  const long side = std::lround(kCellSide * std::clamp(pixel_ratio, 1.0, 8.0));
+  return static_cast<int>(side);
 }
 
 }  // namespace rindova::qt

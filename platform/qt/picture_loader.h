@@ -10,10 +10,11 @@
 // the project's own player (platform/qt/wmf).  Other kinds Qt could read
 // (PNG, XPM, ...) are not pictures here.
 //
-// Cell: the picture comes back already stretched to exactly 32 x 32 pixels
-// (aspect not kept, smooth filter).  A JPEG is shrunk while it is decoded;
-// an icon uses the entry nearest 32 x 32 (then the larger, then the first);
-// a WMF is played straight onto the 32 x 32 frame.
+// Cell: the picture comes back already stretched to exactly the cell's side
+// in screen pixels (32 x 32 on a screen of ratio 1, 64 x 64 at ratio 2;
+// aspect not kept, smooth filter).  A JPEG is shrunk while it is decoded;
+// an icon uses the entry nearest the cell (then the larger, then the first);
+// a WMF is played straight onto the cell's frame.
 // Viewer: the natural size; an icon uses its largest entry.
 // Both are upright (a JPEG's EXIF orientation applied, so the viewer's size
 // is the upright one) and in sRGB (a picture with a colour profile is
@@ -49,7 +50,12 @@ inline constexpr int kPictureAllocationLimitMiB = 1024;
 inline constexpr std::int64_t kMaxWmfFileBytes = std::int64_t{128} << 20;
 
 // The picture of the file at path; a null QImage when there is no such
-// regular file or it cannot be decoded.
-QImage decodePicture(const std::string& path, PictureUse use);
+// regular file or it cannot be decoded.  `cell_side` is the side of a
+// cell's picture in pixels (cellSideFor gives it for a screen).
+QImage decodePicture(const std::string& path, PictureUse use, int cell_side = kCellSide);
+
+// The side at which a 32 x 32 cell is decoded on a screen of the given
+// device pixel ratio: one picture pixel to one screen pixel.
+int cellSideFor(double pixel_ratio);
 
 }  // namespace rindova::qt

@@ -32,9 +32,30 @@ PictureBoxWidget::PictureBoxWidget(QWidget* parent, QColor background)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void PictureBoxWidget::setScreenPlace(std::optional<QPoint> at) {
+  if (at == screen_place_) return;
+  screen_place_ = at;
+  setAttribute(Qt::WA_OpaquePaintEvent, !at);
+  update();
+}
+
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect exposed = event->rect();
+  if (screen_place_ && !picture().isNull()) {
+    // Drawn in screen pixels from the painter's own origin, so that every
+    // picture pixel lands on one screen pixel whatever the rounding of the
+    // box's place.
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = devicePixelRatioF();
+    const QPointF parent_origin = device.map(QPointF(-x(), -y()));
+    const QPointF offset = QPointF(*screen_place_) + parent_origin - device.map(QPointF(0, 0));
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    const QRectF area(offset, QSizeF(picture().size()));
+    painter.fillRect(area, background_);
+    painter.drawImage(area.topLeft(), picture());
+    return;
+  }
   painter.fillRect(exposed, background_);
   const QRect shown = exposed.intersected(picture().rect());
   if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture(), shown);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
 #include "platform/window_services.h"
 
@@ -44,11 +45,18 @@ class PictureBoxWidget : public PictureSurface {
  public:
   PictureBoxWidget(QWidget* parent, QColor background);
 
+  // On a scaled screen: the picture's top-left corner in screen pixels of
+  // the parent, where it is drawn one picture pixel to one screen pixel;
+  // what the box covers beyond the picture shows the parent.  nullopt: the
+  // picture stands in the box's top-left corner, as at ratio 1.
+  void setScreenPlace(std::optional<QPoint> at);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QColor background_;
+  std::optional<QPoint> screen_place_;
 };
 
 class ImageCellWidget : public PictureSurface {

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_picture_controls.h"
 
+#include <QGuiApplication>
+#include <cmath>
 #include <string>
 
 namespace rindova::qt {
@@ -9,6 +11,9 @@ std::optional<Size> sizeOf(const QImage& picture) {
   if (picture.isNull()) return std::nullopt;
   return Size{picture.width(), picture.height()};
 }
+
+int layoutFloor(int screen, double ratio) { return static_cast<int>(std::floor(screen / ratio)); }
+int layoutCeil(int screen, double ratio) { return static_cast<int>(std::ceil(screen / ratio)); }
 
 }  // namespace
 
@@ -30,10 +35,33 @@ bool QtPictureBox::loadPicture(std::string_view path) {
   picture_ = std::move(picture);
   if (box_) box_->setPicture(picture_);
   if (design_.auto_size) {
-    size_ = {toUnits(picture_.width()), toUnits(picture_.height())};
+    const double ratio = pixelRatio();
+    size_ = {toUnits(layoutCeil(picture_.width(), ratio)),
+             toUnits(layoutCeil(picture_.height(), ratio))};
     applyGeometry();
   }
   return true;
+}
+
+double QtPictureBox::pixelRatio() const {
+  return box_ ? box_->devicePixelRatioF() : qGuiApp->devicePixelRatio();
+}
+
+void QtPictureBox::moveScreenPixels(Point at) {
+  const double ratio = pixelRatio();
+  if (ratio == 1.0 || picture_.isNull()) {
+    if (box_) box_->setScreenPlace(std::nullopt);
+    move({toUnits(layoutFloor(at.x, ratio)), toUnits(layoutFloor(at.y, ratio))});
+    return;
+  }
+  const int left = layoutFloor(at.x, ratio);
+  const int top = layoutFloor(at.y, ratio);
+  position_ = {toUnits(left), toUnits(top)};
+  if (design_.auto_size)
+    size_ = {toUnits(layoutCeil(at.x + picture_.width(), ratio) - left),
+             toUnits(layoutCeil(at.y + picture_.height(), ratio) - top)};
+  applyGeometry();
+  if (box_) box_->setScreenPlace(QPoint(at.x, at.y));
 }
 
 void QtPictureBox::clearPicture() {
@@ -85,5 +113,10 @@ void QtImageCell::sharePicture(const QImage& picture) {
 }
 
 std::optional<Size> QtImageCell::pictureSize() const { return sizeOf(picture_); }
+
+void QtImageCell::moveScreenPixels(Point at) {
+  const double ratio = cell_ ? cell_->devicePixelRatioF() : qGuiApp->devicePixelRatio();
+  move({toUnits(layoutFloor(at.x, ratio)), toUnits(layoutFloor(at.y, ratio))});
+}
 
 }  // namespace rindova::qt

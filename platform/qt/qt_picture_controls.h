@@ -21,8 +21,13 @@ class QtPictureBox : public QtControl, public PictureHolder {
   void clearPicture() override;
   bool hasPicture() const override { return !picture_.isNull(); }
   std::optional<Size> pictureSize() const override;
+  // On a scaled screen the box covers the layout pixels the picture falls
+  // in, and the picture stands at its exact screen pixel inside it.
+  void moveScreenPixels(Point at) override;
 
  private:
+  double pixelRatio() const;
+
   QImage picture_;
   QPointer<PictureBoxWidget> box_;
 };
@@ -38,6 +43,7 @@ class QtImageCell : public QtControl, public PictureHolder {
   void clearPicture() override;
   bool hasPicture() const override { return !picture_.isNull(); }
   std::optional<Size> pictureSize() const override;
+  void moveScreenPixels(Point at) override;
 
   // A new element of the array starts with the picture of the one it copies.
   void sharePicture(const QImage& picture);

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWindow>
 #include <cstdio>
@@ -283,6 +284,10 @@ void QtWindow::setOuterSizePixels(Size size) {
 Size QtWindow::clientSizePixels() const {
   if (surface_) return {surface_->width(), surface_->height()};
   return client_;
+}
+
+double QtWindow::pixelRatio() const {
+  return surface_ ? surface_->devicePixelRatioF() : qGuiApp->devicePixelRatio();
 }
 
 Rect QtWindow::outerRectPixels() const {

@@ -46,6 +46,7 @@ class QtWindow : public Window, private ControlHost {
   Size outerSizeTwips() const override;
   void setOuterSizePixels(Size size) override;
   Size clientSizePixels() const override;
+  double pixelRatio() const override;
   Rect outerRectPixels() const override;
 
   void setCaption(std::string_view caption) override;

@@ -34,6 +34,11 @@ int twipsPerPixel(qreal dotsPerInch) {
   return t > 0 ? t : kTwipsPerPixel;
 }
 
+double primaryPixelRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
 bool platformPlacesWindows() {
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
@@ -43,7 +48,10 @@ bool platformPlacesWindows() {
 
 // The windows' family is registered before anything asks for it: a button
 // whose stored font names it resolves its own font.
-QtWindowServices::QtWindowServices() : cells_(std::make_unique<CellPrefetcher>()) {
+// Cells are decoded at the primary screen's pixel ratio, one picture pixel
+// to one screen pixel.
+QtWindowServices::QtWindowServices()
+    : cells_(std::make_unique<CellPrefetcher>(cellSideFor(primaryPixelRatio()))) {
   fonts_.substitute(kWindowFont);
 }
 

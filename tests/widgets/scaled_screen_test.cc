@@ -1,0 +1,152 @@
+// Pictures on a scaled screen (run at QT_SCALE_FACTOR 1, 1.5 and 2): the
+// cells and the viewer show one picture pixel on one screen pixel, the
+// layout keeps its sizes, and the viewer centres its picture in screen
+// pixels under a title that gives the picture's own size.
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <string>
+
+#include "browse/image_viewer.h"
+#include "platform/posix/posix_file_services.h"
+#include "platform/qt/picture_loader.h"
+#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_services.h"
+#include "search/main_window.h"
+#include "search/result_list.h"
+#include "tests/widgets/picture_files.h"
+
+using namespace rindova;
+namespace t = rindova::test;
+
+namespace {
+
+// The screen pixels of `widget`, as it is drawn on the screen.
+QImage screenPixels(QWidget* widget) {
+  return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of `shown` from `at` that differ from `picture` by more than
+// `tolerance` in a channel (-1: the picture does not fit there).
+int differing(const QImage& shown, QPoint at, const QImage& picture, int tolerance) {
+  if (!shown.rect().contains(QRect(at, picture.size()))) return -1;
+  const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x) {
+      const QRgb a = shown.pixel(at.x() + x, at.y() + y);
+      const QRgb b = p.pixel(x, y);
+      n += std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
+           std::abs(qBlue(a) - qBlue(b)) > tolerance;
+    }
+  return n;
+}
+
+}  // namespace
+
+class ScaledScreenTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  double ratio_ = 1;
+
+  std::string make(const QString& name, const QByteArray& bytes) {
+    const std::string path = dir_.filePath(name).toStdString();
+    if (!t::writeFile(path, bytes)) qFatal("cannot write %s", path.c_str());
+    return path;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    ratio_ = QGuiApplication::primaryScreen()->devicePixelRatio();
+    qInfo("screen pixel ratio %.2f", ratio_);
+  }
+
+  // Each cell holds its picture decoded at 32 x the ratio and shows it
+  // pixel for pixel; the cells keep their layout places.
+  void cellsShowEveryDecodedPixel() {
+    const int side = static_cast<int>(std::lround(32 * ratio_));
+    QCOMPARE(qt::cellSideFor(ratio_), side);
+    const QString app = dir_.filePath("app");
+    QVERIFY(QDir().mkpath(app));
+    std::string records;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+      paths.push_back(make(QStringLiteral("cell%1.jpg").arg(i),
+                           t::encoded(t::noise(200 + 50 * i, 150), "jpeg")));
+      records += recordText(paths.back());
+    }
+    QFile list(app + "/Rindova.pth");
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(records.data(), static_cast<qint64>(records.size()));
+    list.close();
+
+    PosixFileServices files(app.toStdString());
+    qt::QtWindowServices ui;
+    SharedValues shared;
+    MainWindow main(files, ui, shared);
+    main.start();
+    main.handleEvent({"Timer1", -1, EventKind::Timer});
+    auto& window = dynamic_cast<qt::QtWindow&>(main.window());
+    const QImage shown = screenPixels(window.widget());
+    for (int n = 1; n <= 3; ++n) {
+      auto& cell = main.window().picture("pImage", n);
+      QCOMPARE(cell.pictureSize(), (std::optional<Size>{Size{side, side}}));
+      QWidget* widget = dynamic_cast<qt::QtControl&>(cell).widget();
+      QCOMPARE(widget->size(), QSize(32, 32));
+      const QImage expected = qt::decodePicture(paths[n - 1], qt::PictureUse::Cell, side);
+      const QPoint at = widget->mapTo(window.widget(), QPoint(0, 0)) * ratio_;
+      QCOMPARE(differing(shown, at, expected, 0), 0);
+    }
+  }
+
+  // The viewer: a picture pixel on a screen pixel, centred in screen
+  // pixels, titled with the picture's own size.
+  void viewerShowsThePictureAtItsOwnSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("odd by odd") << QSize(301, 203);
+    QTest::newRow("even by odd") << QSize(120, 77);
+  }
+  void viewerShowsThePictureAtItsOwnSize() {
+    QFETCH(QSize, size);
+    const QImage picture = t::noise(size.width(), size.height());
+    const std::string path = make(QStringLiteral("view.bmp"), t::encoded(picture, "bmp"));
+    qt::QtWindowServices ui;
+    SharedValues shared;
+    shared.ViewPath = path;
+    ImageViewer viewer(ui, shared);
+    QImage shown;
+    QString title;
+    QSize client;
+    QTimer::singleShot(100, [&] {
+      QWidget* surface = QApplication::activeModalWidget();
+      if (!surface) return;
+      title = surface->windowTitle();
+      client = surface->size();
+      shown = screenPixels(surface);
+      QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(1, 1));
+    });
+    viewer.run();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(title, QStringLiteral("%1*%2 ").arg(size.width()).arg(size.height()) +
+                        QString::fromStdString(path));
+    const Size screen{static_cast<int>(std::lround(client.width() * ratio_)),
+                      static_cast<int>(std::lround(client.height() * ratio_))};
+    const Point at = ImageViewer::centred(screen, {size.width(), size.height()});
+    QCOMPARE(differing(shown, QPoint(at.x, at.y), picture, 0), 0);
+    // Around it, the window's white.
+    QCOMPARE(shown.pixel(at.x - 1, at.y + 5), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(at.x + size.width(), at.y + 5), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(at.x + 5, at.y + size.height()), qRgb(255, 255, 255));
+  }
+};
+
+QTEST_MAIN(ScaledScreenTest)
+#include "scaled_screen_test.moc"
