@@ -8,9 +8,11 @@
 #include <iterator>
 #include <string>
 
+#include "main_window_fixture.h"
 #include "platform/fake/memory_file_services.h"
 #include "platform/file_services.h"
 #include "platform/posix/posix_file_services.h"
+#include "platform/text_codec.h"
 
 namespace rindova {
 namespace {
@@ -142,3 +144,48 @@ TEST_F(SettingsFileTest, RefusedWriteGoesUnnoticed) {
 
 }  // namespace
 }  // namespace rindova
+
+namespace rindova::testing {
+namespace {
+
+// A start after any accident is a normal start: a settings file or list file
+// cut at any byte (a partial last record among them), and temporary files
+// left beside them.  Every value read is the stored one or a cut of it.
+TEST_F(MainWindowTest, StartsNormallyWithStoredFilesCutAtAnyByte) {
+  const std::string folder = "/photos/\xC3\xA9t\xC3\xA9/\xEC\x82\xAC\xEC\xA7\x84";
+  const std::string settings =
+      "[Section]\r\nPIC0=0\r\nPIC1=1\r\nPIC2=0\r\nPIC3=0\r\nPIC4=1\r\nPath=" + folder +
+      "\r\nSize=1\r\nFrom=10\r\nTo=500\r\nCopyF=/out\r\n";
+  std::string list;
+  for (const char* name : {"/a/\xC3\xA9.jpg", "/a/\xF0\x9F\x98\x80.jpg", "/a/\xFF.jpg"})
+    list += recordText(name);
+  const std::string forms[] = {settings, "\xEF\xBB\xBF" + settings,
+                               "\xFF\xFE" + encodeUtf16le(settings)};
+  files.addFile("/app/.rindova-1234-00000000000000ff.tmp", "half");
+  files.addFile("/app/Rindova.ini.tmp", "[Section]\r\nPath=/tmp\r\n");
+  const auto isCutOf = [](const std::string& read, const std::string& stored) {
+    return stored.starts_with(read);
+  };
+  for (const std::string& form : forms) {
+    for (std::size_t cut = 0; cut <= form.size(); ++cut) {
+      SCOPED_TRACE(::testing::Message() << "form of " << form.size() << " bytes cut at " << cut);
+      files.addFile("/app/Rindova.ini", form.substr(0, cut));
+      files.addFile("/app/Rindova.pth", list.substr(0, cut % (list.size() + 1)));
+      SharedValues cut_shared;
+      RecordingWindowServices cut_ui;
+      MainWindow cut_main{files, cut_ui, cut_shared};
+      cut_main.start();
+      cut_ui.tick(cut_main.window(), "Timer1");
+      Window& w = cut_main.window();
+      ASSERT_TRUE(w.command("Scan_Start").enabled());
+      EXPECT_EQ(cut_main.state().FileCount, static_cast<int>((cut % (list.size() + 1)) / 255));
+      EXPECT_TRUE(isCutOf(w.textBox("txt_Folder").text(), folder));
+      EXPECT_TRUE(cut_shared.CopyFolder == "/app" || isCutOf(cut_shared.CopyFolder, "/out"));
+      for (int k = 0; k < 5; ++k) EXPECT_LE(w.checkBox("PCheck", k).value(), 1);
+    }
+  }
+  EXPECT_EQ(files.content("/app/Rindova.ini.tmp"), "[Section]\r\nPath=/tmp\r\n");
+}
+
+}  // namespace
+}  // namespace rindova::testing
