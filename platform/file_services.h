@@ -53,6 +53,31 @@ class FileServices {
   // listing was ever started.
   virtual std::optional<std::string> listNext() = 0;
 
+  // Passes the names of the listing in progress up to and including the
+  // next one equal to name (the nested walk finding its place again after a
+  // subfolder): true then, and listNext() goes on after it.  False when no
+  // further name is equal, the listing having failed as listNext() does
+  // once it has returned "".  The same as calling listNext() until it gives
+  // name or fails.
+  virtual bool listSkipTo(std::string_view name) {
+    for (;;) {
+      const auto next = listNext();
+      if (!next) return false;
+      if (*next == name) return true;
+    }
+  }
+
+  // A walk brackets its listings: beginWalk() before the first,
+  // stopWalkAhead() once it has seen Stop (what it lists after that is its
+  // way out), endWalk() after the last.  In between, an implementation may
+  // read folders ahead of the walk and hold the walked folders open; every
+  // listing still gives what the folder holds when listFirst is called.
+  // endWalk() ends all such work before it returns: no thread and no open
+  // folder of the walk remains, and the listing in progress is abandoned.
+  virtual void beginWalk() {}
+  virtual void stopWalkAhead() {}
+  virtual void endWalk() {}
+
   // The attribute word of path: kFolderAttribute set for a real folder (the
   // path itself not being a symbolic link).  nullopt when the path cannot be
   // resolved.

@@ -27,7 +27,29 @@ struct WalkControls {
   Label& count;
   CheckBox& size_box;
   CheckBox* types[5];
+  // The count the label shows: its caption is made anew only when the count
+  // has changed, and so is right after every file.
+  std::int32_t shown_count = 0;
 };
+
+// Brackets a walk for the file services (work ahead of it, folders held).
+class WalkBracket {
+ public:
+  explicit WalkBracket(FileServices& files) : files_(files) { files_.beginWalk(); }
+  ~WalkBracket() { files_.endWalk(); }
+  WalkBracket(const WalkBracket&) = delete;
+  WalkBracket& operator=(const WalkBracket&) = delete;
+
+ private:
+  FileServices& files_;
+};
+
+// After Stop the walk only finds its way out.
+bool stopSeen(MainContext& ctx) {
+  if (ctx.ended || ctx.state.Scanning) return ctx.ended;
+  ctx.files.stopWalkAhead();
+  return true;
+}
 
 void recordMatch(MainContext& ctx, std::string_view path) {
   auto& state = ctx.state;
@@ -41,8 +63,7 @@ void recordMatch(MainContext& ctx, std::string_view path) {
 
 // The file test for one entry that is not a folder.  Failed when the length
 // query fails.
-Outcome fileTest(MainContext& ctx, const WalkControls& controls, const std::string& path,
-                 bool nested) {
+Outcome fileTest(MainContext& ctx, WalkControls& controls, const std::string& path, bool nested) {
   auto& state = ctx.state;
   controls.path_box.setText(path);
   state.Hit = false;
@@ -60,7 +81,10 @@ Outcome fileTest(MainContext& ctx, const WalkControls& controls, const std::stri
     }
   }
   if (state.Hit) recordMatch(ctx, path);
-  if (state.FileCount != 0) controls.count.setCaption("ﾌｧｲﾙ数  " + formatCount(state.FileCount));
+  if (state.FileCount != 0 && state.FileCount != controls.shown_count) {
+    controls.count.setCaption("ﾌｧｲﾙ数  " + formatCount(state.FileCount));
+    controls.shown_count = state.FileCount;
+  }
   return Outcome::Done;
 }
 
@@ -70,7 +94,7 @@ std::optional<bool> isFolder(MainContext& ctx, const std::string& path) {
   return (*attributes & kFolderAttribute) != 0;
 }
 
-Outcome walkNested(MainContext& ctx, const WalkControls& controls, const std::string& folder) {
+Outcome walkNested(MainContext& ctx, WalkControls& controls, const std::string& folder) {
   auto& files = ctx.files;
   std::string name = files.listFirst(folder, true);
   while (!name.empty()) {
@@ -83,12 +107,8 @@ Outcome walkNested(MainContext& ctx, const WalkControls& controls, const std::st
         if (walkNested(ctx, controls, path + kSeparator) == Outcome::Failed) return Outcome::Failed;
         if (ctx.ended) return Outcome::Done;
         name = files.listFirst(folder, true);
-        while (name != remembered) {
-          auto next = files.listNext();
-          // The subfolder has gone from the listing.
-          if (!next) return Outcome::Failed;
-          name = *next;
-        }
+        // The subfolder has gone from the listing when it cannot be found.
+        if (name != remembered && !files.listSkipTo(remembered)) return Outcome::Failed;
       }
     } else if (fileTest(ctx, controls, path, true) == Outcome::Failed) {
       return Outcome::Failed;
@@ -98,12 +118,12 @@ Outcome walkNested(MainContext& ctx, const WalkControls& controls, const std::st
     if (!next) return Outcome::Failed;
     name = *next;
     ctx.ui.yield();
-    if (ctx.ended || !ctx.state.Scanning) break;
+    if (stopSeen(ctx)) break;
   }
   return Outcome::Done;
 }
 
-void walkListed(MainContext& ctx, const WalkControls& controls, const std::string& folder) {
+void walkListed(MainContext& ctx, WalkControls& controls, const std::string& folder) {
   auto& files = ctx.files;
   std::string name = files.listFirst(folder, true);
   const std::string base = TrimToFolder(folder) + kSeparator;
@@ -122,7 +142,7 @@ void walkListed(MainContext& ctx, const WalkControls& controls, const std::strin
     if (ctx.ended) return;
     name = files.listNext().value_or(std::string());
     ctx.ui.yield();
-    if (ctx.ended || !ctx.state.Scanning) return;
+    if (stopSeen(ctx)) return;
   }
   for (const auto& subfolder : subfolders) {
     walkListed(ctx, controls, subfolder + kSeparator);
@@ -141,12 +161,14 @@ std::string TrimToFolder(std::string_view text) {
 }
 
 void Walk_Listed(MainContext& ctx, std::string_view folder) {
-  const WalkControls controls(ctx.window);
+  WalkControls controls(ctx.window);
+  const WalkBracket bracket(ctx.files);
   walkListed(ctx, controls, std::string(folder));
 }
 
 void Walk_Nested(MainContext& ctx, std::string_view folder) {
-  const WalkControls controls(ctx.window);
+  WalkControls controls(ctx.window);
+  const WalkBracket bracket(ctx.files);
   walkNested(ctx, controls, std::string(folder));
 }
 }  // namespace rindova

@@ -35,6 +35,10 @@ class FaultyFileServices final : public FileServices {
     return base_.listFirst(pattern, include_folders);
   }
   std::optional<std::string> listNext() override { return base_.listNext(); }
+  bool listSkipTo(std::string_view name) override { return base_.listSkipTo(name); }
+  void beginWalk() override { base_.beginWalk(); }
+  void stopWalkAhead() override { base_.stopWalkAhead(); }
+  void endWalk() override { base_.endWalk(); }
   std::optional<std::uint32_t> attributes(std::string_view path) override;
   std::optional<std::int64_t> length(std::string_view path) override;
   bool copyFile(std::string_view source, std::string_view target) override;

@@ -1,13 +1,8 @@
 #include "platform/posix/folder_lister.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/vfs.h>
-#include <time.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <bit>
-#include <functional>
 
 #include "platform/file_services.h"
 #include "platform/posix/posix_calls.h"
@@ -15,208 +10,38 @@
 namespace rindova {
 
 using posix_detail::cPath;
+using posix_detail::EntryKind;
+using posix_detail::isDotName;
+using posix_detail::listable;
+using posix_detail::stampOf;
 using posix_detail::sys;
 
 namespace {
 
-bool isDotName(std::string_view name) { return name == "." || name == ".."; }
-
-enum class EntryKind : std::uint8_t { kUnlisted, kFolder, kFile };
-
-// Listable kind of the entry `name` of the folder open as dir_fd, told by its
-// d_type where the file system gives it.  *link is set for a symbolic link,
-// whose kind is that of the file it leads to and may change while the folder
-// does not.
-EntryKind classify(int dir_fd, const char* name, unsigned char d_type, bool* link) {
-  struct stat st;
-  *link = false;
-  switch (d_type) {
-    case DT_DIR:
-      return EntryKind::kFolder;
-    case DT_REG:
-      return EntryKind::kFile;
-    case DT_LNK:
-      break;
-    case DT_UNKNOWN:
-      if (sys([&] { return ::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
-        return EntryKind::kUnlisted;
-      }
-      if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
-      if (S_ISREG(st.st_mode)) return EntryKind::kFile;
-      if (!S_ISLNK(st.st_mode)) return EntryKind::kUnlisted;
-      break;
-    default:
-      return EntryKind::kUnlisted;
-  }
-  *link = true;
-  // A symbolic link is listed when it leads to a regular file.
-  if (dir_fd < 0 || sys([&] { return ::fstatat(dir_fd, name, &st, 0); }) != 0) {
-    return EntryKind::kUnlisted;
-  }
-  return S_ISREG(st.st_mode) ? EntryKind::kFile : EntryKind::kUnlisted;
-}
-
-bool listable(EntryKind kind, bool include_folders) {
-  return kind == EntryKind::kFile || (kind == EntryKind::kFolder && include_folders);
-}
+constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
 
 std::uint32_t attributeWord(EntryKind kind) {
   return kind == EntryKind::kFolder ? kFolderAttribute : 0;
 }
 
-std::int64_t nanoseconds(const timespec& t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// What a folder's stat must still show for a kept listing of it to hold.
-struct FolderStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modified = 0;
-  std::int64_t changed = 0;
-};
-
-FolderStamp stampOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-}
-
-bool operator==(const FolderStamp& a, const FolderStamp& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified == b.modified && a.changed == b.changed;
-}
-
-// True when a change to the folder after `read_at` must give it other times:
-// its times lie far enough before the read that no clock tick, nor the
-// granularity of the file system's times, can hide a later change.
-bool settledBefore(const struct stat& st, std::int64_t read_at) {
-  const bool whole_seconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
-  const std::int64_t settle = whole_seconds ? std::int64_t{2'000'000'000}
-                                            : std::chrono::nanoseconds(kListingSettleTime).count();
-  return nanoseconds(st.st_mtim) < read_at - settle && nanoseconds(st.st_ctim) < read_at - settle;
-}
-
-std::int64_t now() {
-  timespec t{};
-  ::clock_gettime(CLOCK_REALTIME, &t);
-  return nanoseconds(t);
-}
-
-// File systems that change a folder's modification and change times with
-// every entry added, removed or renamed in it.  Elsewhere (/proc, network
-// and user-space file systems) the times do not tell, and nothing is kept.
-bool timesFollowEntries(int fd) {
-  struct statfs fs;
-  if (sys([&] { return ::fstatfs(fd, &fs); }) != 0) return false;
-  switch (static_cast<std::uint32_t>(fs.f_type)) {
-    case 0xEF53u:      // ext2, ext3, ext4
-    case 0x58465342u:  // XFS
-    case 0x9123683Eu:  // Btrfs
-    case 0xF2F52010u:  // F2FS
-    case 0x2FC12FC1u:  // ZFS
-    case 0xCA451A4Eu:  // bcachefs
-    case 0x01021994u:  // tmpfs
-    case 0x794C7630u:  // overlayfs
-      return true;
-    default:
-      return false;
-  }
+// The last name of a folder path ending in the separator.
+std::string lastName(std::string_view folder) {
+  folder.remove_suffix(1);
+  const std::size_t slash = folder.rfind(kSeparator);
+  return std::string(slash == std::string_view::npos ? folder : folder.substr(slash + 1));
 }
 
 }  // namespace
 
-// One listable entry (or symbolic link) of a folder, in the order read.
-struct FolderLister::FolderEntry {
-  std::size_t offset;   // of the name in FolderListing::names
-  std::uint8_t length;  // a name has at most 255 bytes
-  EntryKind kind;
-  bool link;
-};
+FolderLister::FolderLister(ListingCacheBound bound, ReadAheadBound read_ahead)
+    : bound_(bound), fresh_(std::make_unique<FolderListing>()), read_ahead_(read_ahead) {}
 
-// The listable entries of one folder, their names packed in one buffer, each
-// followed by a NUL so that it can be handed to the system as it is.
-struct FolderLister::FolderListing {
-  std::string folder;
-  FolderStamp stamp;
-  std::string names;
-  std::vector<FolderEntry> entries;
-  // Open-addressed index of the names of entries [0, indexed): entry + 1 per
-  // slot, 0 for a free slot.  Built when a name other than the latest given
-  // out is asked about.
-  std::vector<std::uint32_t> slots;
-  std::size_t indexed = 0;
-  std::size_t counted_bytes = 0;  // while kept
+FolderLister::~FolderLister() { endWalk(); }
 
-  std::string_view name(const FolderEntry& entry) const {
-    return std::string_view(names.data() + entry.offset, entry.length);
-  }
-  const char* cName(const FolderEntry& entry) const { return names.data() + entry.offset; }
-
-  void add(std::string_view name, EntryKind kind, bool link) {
-    entries.push_back({names.size(), static_cast<std::uint8_t>(name.size()), kind, link});
-    names.append(name);
-    names.push_back('\0');
-  }
-
-  static std::size_t slotCountFor(std::size_t entries) {
-    return std::bit_ceil(std::max<std::size_t>(16, entries * 2));
-  }
-
-  // The bytes the listing holds once kept, its index counted as built.
-  std::size_t bytes() const {
-    return sizeof(FolderListing) + 64 + folder.capacity() + names.capacity() +
-           entries.capacity() * sizeof(FolderEntry) +
-           slotCountFor(entries.size()) * sizeof(std::uint32_t);
-  }
-
-  void clear() {
-    folder.clear();
-    names.clear();
-    entries.clear();
-    slots.clear();
-    indexed = 0;
-    counted_bytes = 0;
-  }
-
-  // The entry among [0, below) named `name`.
-  std::optional<std::size_t> find(std::string_view name, std::size_t below) {
-    if (indexed < below) {
-      if (slots.size() < below * 2) {
-        slots.assign(slotCountFor(entries.size()), 0);
-        indexed = 0;
-      }
-      for (; indexed < below; ++indexed) {
-        std::size_t slot = hash(this->name(entries[indexed]));
-        while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
-        slots[slot] = static_cast<std::uint32_t>(indexed + 1);
-      }
-    }
-    if (slots.empty()) return std::nullopt;
-    for (std::size_t slot = hash(name); slots[slot] != 0; slot = (slot + 1) & (slots.size() - 1)) {
-      const std::size_t entry = slots[slot] - 1;
-      if (entry < below && this->name(entries[entry]) == name) return entry;
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::size_t hash(std::string_view name) const {
-    return std::hash<std::string_view>{}(name) & (slots.size() - 1);
-  }
-};
-
-FolderLister::FolderLister(ListingCacheBound bound)
-    : bound_(bound), fresh_(std::make_unique<FolderListing>()) {}
-
-FolderLister::~FolderLister() { close(); }
-
-void FolderLister::close() {
-  if (dir_ != nullptr) ::closedir(dir_);
-  dir_ = nullptr;
-  reading_ = false;
-  if (folder_fd_ >= 0) ::close(folder_fd_);
-  folder_fd_ = -1;
+void FolderLister::closeListing() {
+  reader_.stop();
   listing_ = nullptr;
+  folder_listing_ = false;
   reused_ = false;
   cursor_ = 0;
   latest_ = kNoEntry;
@@ -225,20 +50,21 @@ void FolderLister::close() {
 }
 
 std::string FolderLister::first(std::string_view pattern, bool include_folders) {
-  close();
+  closeListing();
   state_ = State::kExhausted;
   include_folders_ = include_folders;
   const auto path = cPath(pattern);
   if (!path || path->empty()) return "";
 
   if (path->back() == kSeparator) {
-    if (!reuse(*path) && !readFresh(*path)) return "";
+    if (!listFolder(*path)) return "";
     prefix_ = *path;
     state_ = State::kFolder;
     return nextFolderEntry();
   }
 
   // One named entry: its name is the last part of the path.
+  releaseTrail();
   const std::size_t slash = path->rfind(kSeparator);
   std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
   struct stat st;
@@ -263,39 +89,102 @@ std::string FolderLister::first(std::string_view pattern, bool include_folders) 
   return name;
 }
 
-// Takes the kept listing of folder when the folder still is as it was read.
-bool FolderLister::reuse(const std::string& folder) {
-  const auto found = by_folder_.find(folder);
-  if (found == by_folder_.end()) return false;
-  const Kept::iterator it = found->second;
+// Makes folder the top of the trail and its listing the one in progress;
+// false when it cannot be listed (it lists as empty).
+bool FolderLister::listFolder(const std::string& folder) {
+  // The trail keeps the folders that hold this one, and this one itself
+  // when it is listed again.
+  while (!trail_.empty() && !folder.starts_with(trail_.back().path)) popTrail();
+  const bool relist = !trail_.empty() && trail_.back().path == folder;
+  std::optional<std::size_t> parent;
+  if (relist) {
+    if (trail_.size() >= 2) parent = trail_.size() - 2;
+  } else if (!trail_.empty()) {
+    const std::string_view rest = std::string_view(folder).substr(trail_.back().path.size());
+    if (rest.size() >= 2 && rest.find(kSeparator) == rest.size() - 1 &&
+        !isDotName(rest.substr(0, rest.size() - 1))) {
+      parent = trail_.size() - 1;
+    } else {
+      releaseTrail();
+    }
+  }
+
+  Place place{AT_FDCWD, folder.c_str(), false};
+  if (parent) {
+    const int at = trailFd(*parent);
+    if (at < 0) {
+      if (relist) popTrail();
+      return false;
+    }
+    place_name_ = lastName(folder);
+    place = {at, place_name_.c_str(), true};
+  }
+
   struct stat st;
-  if (sys([&] { return ::stat(folder.c_str(), &st); }) != 0 || !(stampOf(st) == it->stamp)) {
+  std::optional<bool> is_folder;
+  const auto stated = [&] {
+    if (!is_folder) {
+      const int flags = place.no_follow ? AT_SYMLINK_NOFOLLOW : 0;
+      is_folder = sys([&] { return ::fstatat(place.at, place.name, &st, flags); }) == 0 &&
+                  S_ISDIR(st.st_mode);
+    }
+    return *is_folder;
+  };
+  const auto take = [&](FolderListing* listing) {
+    listing_ = listing;
+    folder_listing_ = true;
+    reused_ = true;
+    setTrailTop(folder, st, -1, relist);
+    if (!relist) askReadAhead();
+  };
+
+  if (const auto found = by_folder_.find(folder); found != by_folder_.end()) {
+    const Kept::iterator it = found->second;
+    if (stated() && stampOf(st) == it->stamp) {
+      kept_.splice(kept_.begin(), kept_, it);
+      take(&kept_.front());
+      return true;
+    }
     drop(it);
+  }
+  if (walking_) {
+    if (auto ahead = read_ahead_.take(folder)) {
+      if (ahead->trusted && stated() && stampOf(st) == ahead->stamp) {
+        *fresh_ = std::move(*ahead);
+        listing_ = fresh_.get();
+        if (fresh_->entries.size() <= bound_.names && fresh_->bytes() <= bound_.bytes) {
+          keep(fresh_->stamp);
+        }
+        take(listing_);
+        return true;
+      }
+    }
+  }
+  if (is_folder && !*is_folder) {
+    // Gone, or no longer a folder: it would not open.
+    if (relist) popTrail();
     return false;
   }
-  kept_.splice(kept_.begin(), kept_, it);
-  listing_ = &kept_.front();
-  reused_ = true;
-  return true;
+  return readFresh(folder, place, relist);
 }
 
-// Opens folder and reads it up to the bound; keeps the listing when the
-// folder was read whole within it and its times will tell a change.
-bool FolderLister::readFresh(const std::string& folder) {
-  const std::int64_t read_at = now();
-  const int fd =
-      sys([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); });
-  if (fd < 0) return false;
+// Opens folder at place and reads it up to the bound; keeps the listing when
+// the folder was read whole within it and its times will tell a change.
+bool FolderLister::readFresh(const std::string& folder, const Place& place, bool relist) {
+  const std::int64_t read_at = posix_detail::now();
+  const int flags = kFolderOpenFlags | (place.no_follow ? O_NOFOLLOW : 0);
+  const int fd = sys([&] { return ::openat(place.at, place.name, flags); });
   struct stat st;
-  const bool stamped = sys([&] { return ::fstat(fd, &st); }) == 0;
-  dir_ = ::fdopendir(fd);
-  if (dir_ == nullptr) {
-    ::close(fd);
+  if (fd < 0 || sys([&] { return ::fstat(fd, &st); }) != 0) {
+    if (fd >= 0) ::close(fd);
+    if (relist) popTrail();
     return false;
   }
+  setTrailTop(folder, st, fd, relist);
   fresh_->folder = folder;
   listing_ = fresh_.get();
-  reading_ = true;
+  folder_listing_ = true;
+  reader_.start(fd);
   bool whole = false;
   for (;;) {
     if (!readEntry()) {
@@ -304,35 +193,119 @@ bool FolderLister::readFresh(const std::string& folder) {
     }
     if (fresh_->entries.size() > bound_.names || fresh_->bytes() > bound_.bytes) break;
   }
-  if (whole && stamped && settledBefore(st, read_at) && timesFollowEntries(::dirfd(dir_))) {
-    keep(st);
+  if (whole && posix_detail::settledBefore(st, read_at) && times_.followEntries(st.st_dev, fd)) {
+    fresh_->trusted = true;
+    keep(stampOf(st));
   }
+  if (!relist) askReadAhead();
   return true;
 }
 
-// Reads the next listable entry (or symbolic link) of dir_ into the listing;
-// false at the end of the folder.
-bool FolderLister::readEntry() {
-  if (!reading_) return false;
-  while (const dirent* entry = ::readdir(dir_)) {
-    const char* name = entry->d_name;
-    if (isDotName(name)) {
-      listing_->add(name, EntryKind::kFolder, false);
-      return true;
-    }
-    if (name[0] == '.') continue;
-    bool link = false;
-    const EntryKind kind = classify(::dirfd(dir_), name, entry->d_type, &link);
-    if (kind == EntryKind::kUnlisted && !link) continue;
-    listing_->add(name, kind, link);
-    return true;
-  }
-  reading_ = false;
-  return false;
+// The subfolders of the folder just entered, in listing order, which is the
+// order both walks enter them in.
+void FolderLister::askReadAhead() {
+  if (!asking_ || !listing_->trusted) return;
+  std::vector<std::string> folders = listing_->subfolders();
+  std::erase_if(folders, [&](const std::string& path) { return by_folder_.contains(path); });
+  read_ahead_.ask(folders);
 }
 
-void FolderLister::keep(const struct stat& st) {
-  fresh_->stamp = stampOf(st);
+void FolderLister::setTrailTop(const std::string& folder, const struct stat& st, int fd,
+                               bool relist) {
+  if (!relist) {
+    trail_.push_back({folder, lastName(folder), st.st_dev, st.st_ino, -1});
+  }
+  TrailFolder& top = trail_.back();
+  if (relist && fd < 0 && top.device == st.st_dev && top.inode == st.st_ino) return;
+  if (top.fd >= 0) {
+    ::close(top.fd);
+    --trail_open_;
+  }
+  top.device = st.st_dev;
+  top.inode = st.st_ino;
+  top.fd = fd;
+  if (fd >= 0) ++trail_open_;
+  limitOpenTrail();
+}
+
+// The descriptor of the trail's folder `index`, opened again when it was
+// closed, relative to its parent when that is open and by its path
+// otherwise: either way it must still be the folder that was listed.
+int FolderLister::trailFd(std::size_t index) {
+  TrailFolder& folder = trail_[index];
+  if (folder.fd >= 0) return folder.fd;
+  int at = AT_FDCWD;
+  const char* name = folder.path.c_str();
+  int flags = kFolderOpenFlags;
+  if (index > 0 && trail_[index - 1].fd >= 0) {
+    at = trail_[index - 1].fd;
+    name = folder.name.c_str();
+    flags |= O_NOFOLLOW;
+  }
+  const int fd = sys([&] { return ::openat(at, name, flags); });
+  if (fd < 0) return -1;
+  struct stat st;
+  if (sys([&] { return ::fstat(fd, &st); }) != 0 || st.st_dev != folder.device ||
+      st.st_ino != folder.inode) {
+    ::close(fd);
+    return -1;
+  }
+  folder.fd = fd;
+  ++trail_open_;
+  limitOpenTrail();
+  return fd;
+}
+
+// Closes the shallowest open folders of the trail beyond the bound; the
+// deepest two (the folder listed and its parent) stay.
+void FolderLister::limitOpenTrail() {
+  for (std::size_t i = 0; trail_open_ > kTrailDescriptors && i + 2 < trail_.size(); ++i) {
+    if (trail_[i].fd < 0) continue;
+    ::close(trail_[i].fd);
+    trail_[i].fd = -1;
+    --trail_open_;
+  }
+}
+
+void FolderLister::popTrail() {
+  TrailFolder& top = trail_.back();
+  if (top.fd >= 0) {
+    ::close(top.fd);
+    --trail_open_;
+  }
+  if (walking_) read_ahead_.forget(top.path);
+  trail_.pop_back();
+}
+
+void FolderLister::releaseTrail() {
+  while (!trail_.empty()) popTrail();
+}
+
+void FolderLister::beginWalk() {
+  walking_ = true;
+  asking_ = true;
+  times_.forget();
+}
+
+void FolderLister::stopWalkAhead() {
+  asking_ = false;
+  read_ahead_.cancel();
+}
+
+void FolderLister::endWalk() {
+  walking_ = false;
+  asking_ = false;
+  read_ahead_.stop();
+  closeListing();
+  state_ = State::kNone;
+  releaseTrail();
+  times_.forget();
+}
+
+bool FolderLister::readEntry() { return reader_.reading() && reader_.readEntry(*listing_); }
+
+void FolderLister::keep(const FolderStamp& stamp) {
+  fresh_->stamp = stamp;
   if (const auto old = by_folder_.find(fresh_->folder); old != by_folder_.end()) drop(old->second);
   kept_.push_front(std::move(*fresh_));
   *fresh_ = FolderListing();
@@ -355,22 +328,30 @@ void FolderLister::drop(Kept::iterator it) {
   kept_.erase(it);
 }
 
-std::string FolderLister::nextFolderEntry() {
+// A symbolic link in a listing read earlier leads where it leads now.
+void FolderLister::reclassify(FolderEntry& entry) {
+  bool link = false;
+  entry.kind = posix_detail::classify(folderFd(), listing_->cName(entry), DT_LNK, &link);
+}
+
+FolderLister::FolderEntry* FolderLister::nextListed() {
   for (;;) {
     if (cursor_ == listing_->entries.size() && !readEntry()) {
       state_ = State::kExhausted;
-      return "";
+      return nullptr;
     }
     FolderEntry& entry = listing_->entries[cursor_++];
-    if (entry.link && reused_) {
-      bool link = false;
-      entry.kind = classify(folderFd(), listing_->cName(entry), DT_LNK, &link);
-    }
+    if (entry.link && reused_) reclassify(entry);
     if (listable(entry.kind, include_folders_)) {
       latest_ = cursor_ - 1;
-      return std::string(listing_->name(entry));
+      return &entry;
     }
   }
+}
+
+std::string FolderLister::nextFolderEntry() {
+  const FolderEntry* entry = nextListed();
+  return entry == nullptr ? std::string() : std::string(listing_->name(*entry));
 }
 
 std::optional<std::string> FolderLister::next() {
@@ -388,6 +369,36 @@ std::optional<std::string> FolderLister::next() {
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+bool FolderLister::skipTo(std::string_view name) {
+  if (state_ != State::kFolder) {
+    for (;;) {
+      const auto given = next();
+      if (!given) return false;
+      if (*given == name) return true;
+    }
+  }
+  if (!reader_.reading()) {
+    // The whole listing is at hand: its index finds the name.
+    const auto found = listing_->find(name, listing_->entries.size());
+    if (found && *found >= cursor_) {
+      FolderEntry& entry = listing_->entries[*found];
+      if (entry.link && reused_) reclassify(entry);
+      if (listable(entry.kind, include_folders_)) {
+        cursor_ = *found + 1;
+        latest_ = *found;
+        return true;
+      }
+    }
+    cursor_ = listing_->entries.size();
+  } else {
+    while (const FolderEntry* entry = nextListed()) {
+      if (listing_->name(*entry) == name) return true;
+    }
+  }
+  state_ = State::kFailed;
+  return false;
 }
 
 const FolderLister::FolderEntry* FolderLister::known(std::string_view path) {
@@ -413,7 +424,7 @@ std::optional<std::uint32_t> FolderLister::listedAttributes(std::string_view pat
 }
 
 std::optional<std::pair<int, const char*>> FolderLister::openEntry(std::string_view path) {
-  if (dir_ == nullptr && !reused_) return std::nullopt;  // no folder listing
+  if (!folder_listing_) return std::nullopt;
   const FolderEntry* entry = known(path);
   if (entry == nullptr) return std::nullopt;
   const int fd = folderFd();
@@ -422,12 +433,8 @@ std::optional<std::pair<int, const char*>> FolderLister::openEntry(std::string_v
 }
 
 int FolderLister::folderFd() {
-  if (dir_ != nullptr) return ::dirfd(dir_);
-  if (folder_fd_ < 0) {
-    folder_fd_ = sys(
-        [&] { return ::open(prefix_.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); });
-  }
-  return folder_fd_;
+  if (!folder_listing_ || trail_.empty()) return -1;
+  return trailFd(trail_.size() - 1);
 }
 
 ListingCacheUse FolderLister::use() const {

@@ -17,6 +17,21 @@
 //    hands out the folder open and the name in it, so that a stat of the
 //    entry need not walk the whole path.
 //
+// The trail of a walk:
+//  * The folders from the first one listed down to the one listed last are
+//    held as a trail, each with its device and inode and, for the deepest
+//    kTrailDescriptors, open.  A folder listed right below the last one of
+//    the trail is opened relative to it with O_NOFOLLOW | O_DIRECTORY, so a
+//    subfolder swapped for a symbolic link after its parent was listed lists
+//    as empty, like a vanished folder: the walk never leaves its tree.  Any
+//    other folder (the first of a walk) is opened by its path, as named.
+//  * Between beginWalk() and endWalk() the subfolders of each folder entered
+//    are read ahead on worker threads (folder_read_ahead.h); a listing read
+//    ahead is taken only when a stat of the folder, relative to its parent
+//    on the trail, shows the stamp it was read with, and the rules of the
+//    kept listings below decide when a stamp can be trusted.  endWalk()
+//    stops the read ahead and closes the trail.
+//
 // The cache of unchanged folders:
 //  * Folder listings are kept for reuse, the most recently used first, within
 //    a ListingCacheBound on their names and bytes; the nested walk lists its
@@ -33,18 +48,14 @@
 //    Btrfs, F2FS, ZFS, bcachefs, tmpfs, overlayfs), and not changed in the
 //    kListingSettleTime before they were read (two seconds for times in whole
 //    seconds): a change in the same clock tick as the read could leave the
-//    times as they were.  A folder larger than the bound is read as it is
+//    times as they were.  A listing read ahead is kept by the same rules
+//    once taken.  A folder larger than the bound is read as it is
 //    listed and not kept.
 //  * Keeping a listing drops the least recently used others until all fit
 //    the bound again; the listing in progress is never dropped.
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <list>
 #include <memory>
 #include <optional>
@@ -53,6 +64,9 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/posix/folder_listing.h"
+#include "platform/posix/folder_read_ahead.h"
 
 namespace rindova {
 
@@ -71,12 +85,12 @@ struct ListingCacheUse {
   std::size_t bytes = 0;
 };
 
-// A folder changed this short a time before it was read is not kept.
-inline constexpr std::chrono::milliseconds kListingSettleTime{50};
+// The folders of the trail held open at most.
+inline constexpr std::size_t kTrailDescriptors = 16;
 
 class FolderLister {
  public:
-  explicit FolderLister(ListingCacheBound bound = {});
+  explicit FolderLister(ListingCacheBound bound = {}, ReadAheadBound read_ahead = {});
   ~FolderLister();
   FolderLister(const FolderLister&) = delete;
   FolderLister& operator=(const FolderLister&) = delete;
@@ -87,6 +101,17 @@ class FolderLister {
   // The next name of the listing in progress; "" once it is exhausted, and
   // nullopt when called again after that or before any listing.
   std::optional<std::string> next();
+  // Passes the names of the listing in progress up to and including the next
+  // one equal to name; false (the listing failed, as next() does after "")
+  // when none is.
+  bool skipTo(std::string_view name);
+
+  // A walk's bracket (FileServices): read ahead from beginWalk() until
+  // stopWalkAhead() or endWalk(); listings read ahead are taken until
+  // endWalk(), which also closes the trail.
+  void beginWalk();
+  void stopWalkAhead();
+  void endWalk();
 
   // The attribute word of path when the listing in progress gave it out;
   // nullopt otherwise (the caller asks the file system).
@@ -97,24 +122,52 @@ class FolderLister {
   std::optional<std::pair<int, const char*>> openEntry(std::string_view path);
 
   ListingCacheUse use() const;
+  ReadAheadUse readAheadUse() const { return read_ahead_.use(); }
 
  private:
-  struct FolderEntry;
-  struct FolderListing;
+  using FolderEntry = posix_detail::FolderEntry;
+  using FolderListing = posix_detail::FolderListing;
+  using FolderStamp = posix_detail::FolderStamp;
   enum class State { kNone, kFolder, kSingle, kExhausted, kFailed };
   using Kept = std::list<FolderListing>;
-  static constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 
-  void close();
-  bool reuse(const std::string& folder);
-  bool readFresh(const std::string& folder);
+  // One folder of the trail: its path (ending in the separator), its name in
+  // its parent, what it is, and its descriptor when open.
+  struct TrailFolder {
+    std::string path;
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int fd = -1;
+  };
+  // Where a folder is opened or stat'ed: relative to `at`, not following a
+  // final link when `no_follow`.
+  struct Place {
+    int at;
+    const char* name;
+    bool no_follow;
+  };
+
+  void closeListing();
+  void releaseTrail();
+  void popTrail();
+  bool listFolder(const std::string& folder);
+  bool readFresh(const std::string& folder, const Place& place, bool relist);
+  void reclassify(FolderEntry& entry);
+  void setTrailTop(const std::string& folder, const struct stat& st, int fd, bool relist);
+  int trailFd(std::size_t index);
+  void limitOpenTrail();
   bool readEntry();
   std::string nextFolderEntry();
+  // The next entry the listing gives out; nullptr at its end.
+  FolderEntry* nextListed();
   // The entry that path names when the listing in progress gave it out.
   const FolderEntry* known(std::string_view path);
-  void keep(const struct stat& st);
+  void keep(const FolderStamp& stamp);
   void drop(Kept::iterator it);
   int folderFd();
+  void askReadAhead();
 
   const ListingCacheBound bound_;
   State state_ = State::kNone;
@@ -122,12 +175,19 @@ class FolderLister {
   std::string prefix_;                    // what precedes the listed names in their paths
   std::unique_ptr<FolderListing> fresh_;  // the listing being read
   FolderListing* listing_ = nullptr;      // *fresh_ or a kept one
-  bool reused_ = false;
-  std::size_t cursor_ = 0;         // entries [0, cursor_) have been passed
-  std::size_t latest_ = kNoEntry;  // the entry given out last
-  DIR* dir_ = nullptr;             // the folder as read, open while listing it
-  bool reading_ = false;           // dir_ has more to give
-  int folder_fd_ = -1;             // a reused listing's folder, opened when needed
+  bool folder_listing_ = false;           // listing_ lists a folder (of the trail's top)
+  bool reused_ = false;                   // read before: links are looked at again
+  std::size_t cursor_ = 0;                // entries [0, cursor_) have been passed
+  std::size_t latest_ = kNoEntry;         // the entry given out last
+  posix_detail::FolderReader reader_;     // the trail's top as read, while it has more
+
+  std::vector<TrailFolder> trail_;
+  std::string place_name_;  // the name a Place points to
+  std::size_t trail_open_ = 0;
+  bool walking_ = false;  // listings read ahead are taken
+  bool asking_ = false;   // folders entered have their subfolders read ahead
+  posix_detail::FileSystemTimes times_;
+  FolderReadAhead read_ahead_;
 
   Kept kept_;  // the most recently used first
   std::unordered_map<std::string_view, Kept::iterator> by_folder_;

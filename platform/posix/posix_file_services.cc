@@ -258,9 +258,10 @@ std::string PosixFileServices::executableFolder() {
 
 std::string PosixFileServices::applicationFolder() const { return application_folder_; }
 
-PosixFileServices::PosixFileServices(std::string application_folder, ListingCacheBound bound)
+PosixFileServices::PosixFileServices(std::string application_folder, ListingCacheBound bound,
+                                     ReadAheadBound read_ahead)
     : application_folder_(std::move(application_folder)),
-      lister_(std::make_unique<FolderLister>(bound)) {}
+      lister_(std::make_unique<FolderLister>(bound, read_ahead)) {}
 
 PosixFileServices::~PosixFileServices() { closeAll(); }
 
@@ -272,7 +273,17 @@ std::string PosixFileServices::listFirst(std::string_view pattern, bool include_
 
 std::optional<std::string> PosixFileServices::listNext() { return lister_->next(); }
 
+bool PosixFileServices::listSkipTo(std::string_view name) { return lister_->skipTo(name); }
+
+void PosixFileServices::beginWalk() { lister_->beginWalk(); }
+
+void PosixFileServices::stopWalkAhead() { lister_->stopWalkAhead(); }
+
+void PosixFileServices::endWalk() { lister_->endWalk(); }
+
 ListingCacheUse PosixFileServices::listingCacheUse() const { return lister_->use(); }
+
+ReadAheadUse PosixFileServices::readAheadUse() const { return lister_->readAheadUse(); }
 
 // --- Queries -------------------------------------------------------------
 

@@ -9,7 +9,9 @@
 //    (no system call): the walk asks about every entry it lists.
 //  * Listing goes through one FolderLister (folder_lister.h), which keeps
 //    the listings of recent unchanged folders for reuse within a
-//    ListingCacheBound.
+//    ListingCacheBound, opens each walked subfolder relative to its parent
+//    without following a link, and during a walk reads folders ahead on
+//    worker threads within a ReadAheadBound.
 //  * copyFile() and writeWholeFile() write the new content to an unnamed
 //    file (O_TMPFILE) in the target's folder, or where the file system has
 //    none, to a hidden temporary file beside it, and then link or rename it
@@ -40,7 +42,8 @@ namespace rindova {
 
 class PosixFileServices final : public FileServices {
  public:
-  explicit PosixFileServices(std::string application_folder, ListingCacheBound bound = {});
+  explicit PosixFileServices(std::string application_folder, ListingCacheBound bound = {},
+                             ReadAheadBound read_ahead = {});
   ~PosixFileServices() override;
   PosixFileServices(const PosixFileServices&) = delete;
   PosixFileServices& operator=(const PosixFileServices&) = delete;
@@ -50,10 +53,15 @@ class PosixFileServices final : public FileServices {
   static std::string executableFolder();
 
   ListingCacheUse listingCacheUse() const;
+  ReadAheadUse readAheadUse() const;
 
   std::string applicationFolder() const override;
   std::string listFirst(std::string_view pattern, bool include_folders) override;
   std::optional<std::string> listNext() override;
+  bool listSkipTo(std::string_view name) override;
+  void beginWalk() override;
+  void stopWalkAhead() override;
+  void endWalk() override;
   std::optional<std::uint32_t> attributes(std::string_view path) override;
   std::optional<std::int64_t> length(std::string_view path) override;
   bool copyFile(std::string_view source, std::string_view target) override;
