@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "platform/fake/recording_window_services.h"
 #include "platform/posix/posix_file_services.h"
@@ -118,6 +121,253 @@ TEST_F(HostileTreeTest, StopWorksAtEveryPoint) {
       EXPECT_TRUE(std::includes(all.begin(), all.end(), found.begin(), found.end()))
           << "stop at yield " << at << " in " << folder;
     }
+  }
+}
+
+// --- A tree changing under the walk -----------------------------------------------------
+
+constexpr int kChangingEntries = 20;
+
+std::string numbered(const char* stem, int k, const char* end = "") {
+  return stem + std::to_string(10 + k) + end;
+}
+
+bool contains(const std::vector<std::string>& paths, const std::string& path) {
+  return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+// Real trees that the test changes while the walk runs: R<run> holds the
+// files r10.jpg ... r29.jpg and the folders Sub10 ... Sub29, each with
+// s.jpg; beside the trees lies Outside, with x.jpg.
+class ChangingTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/rindova-changing.XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::create_directories(root_ + "/app");
+    fs::create_directories(root_ + "/Outside");
+    std::ofstream(root_ + "/Outside/x.jpg") << "x";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // Made the same way each time, so that every tree lists in one order.
+  std::string makeTree(int run) {
+    const std::string tree = root_ + "/R" + std::to_string(run);
+    for (int k = 0; k < kChangingEntries; ++k) {
+      fs::create_directories(tree + numbered("/Sub", k));
+      std::ofstream(tree + numbered("/Sub", k, "/s.jpg")) << "s";
+      std::ofstream(tree + numbered("/r", k, ".jpg")) << "r";
+    }
+    // Settled: listings of folders this young are never taken from earlier reads.
+    std::this_thread::sleep_for(kListingSettleTime + std::chrono::milliseconds(30));
+    return tree;
+  }
+
+  // The subfolders of tree the walk has not entered yet, by what it found.
+  static std::vector<std::string> notEntered(const std::string& tree, const PathList& found) {
+    std::vector<std::string> subfolders;
+    for (int k = 0; k < kChangingEntries; ++k) subfolders.push_back(tree + numbered("/Sub", k));
+    for (std::size_t n = 1; n <= found.count(); ++n) {
+      const std::string path(found.at(n));
+      std::erase_if(subfolders, [&](const std::string& sub) { return path == sub + "/s.jpg"; });
+    }
+    return subfolders;
+  }
+
+  // Scans tree (with "/" for the listed walk) with every type ticked.
+  // change runs once, at the yield after the first file of tree itself:
+  // its listing has been read, and in both walks some subfolders listed
+  // after that file are still to be entered.  Returns FileList in order.
+  using Changer = std::function<void(PosixFileServices&, const std::vector<std::string>&)>;
+  std::vector<std::string> scan(const std::string& tree, bool listed, ReadAheadBound read_ahead,
+                                const Changer& change) {
+    PosixFileServices files(root_ + "/app", {}, read_ahead);
+    RecordingWindowServices ui;
+    SharedValues shared;
+    MainWindow main(files, ui, shared);
+    main.start();
+    ui.tick(main.window(), "Timer1");
+    for (int k = 0; k < 5; ++k) main.window().checkBox("PCheck", k).setValue(1);
+    main.window().textBox("txt_Folder").setText(listed ? tree + "/" : tree);
+    bool changed = false;
+    ui.on_each_yield = [&](int) {
+      const std::string shown = main.window().textBox("txt_F_Name").text();
+      if (changed || !shown.starts_with(tree + "/r")) return;
+      changed = true;
+      change(files, notEntered(tree, shared.FileList));
+    };
+    EXPECT_TRUE(ui.click(main.window(), "Scan_Start"));
+    EXPECT_TRUE(changed);
+    std::vector<std::string> found;
+    for (std::size_t n = 1; n <= shared.FileList.count(); ++n)
+      found.emplace_back(shared.FileList.at(n));
+    return found;
+  }
+
+  void swapForLink(const std::string& sub) {
+    fs::rename(sub, root_ + "/Moved" + std::to_string(moved_++));
+    fs::create_directory_symlink(root_ + "/Outside", sub);
+  }
+
+  std::string root_;
+  int moved_ = 0;
+};
+
+TEST_F(ChangingTreeTest, SubfolderSwappedForALinkAfterTheListingIsNotFollowed) {
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "listed walk" : "nested walk");
+    const std::string tree = makeTree(listed);
+    std::vector<std::string> swapped;
+    const auto found =
+        scan(tree, listed, ReadAheadBound{0}, [&](PosixFileServices&, const auto& subfolders) {
+          swapped = subfolders;
+          for (const std::string& sub : subfolders) swapForLink(sub);
+        });
+    ASSERT_FALSE(swapped.empty());
+    for (const std::string& sub : swapped) {
+      EXPECT_FALSE(contains(found, sub + "/x.jpg")) << sub;
+      EXPECT_FALSE(contains(found, sub + "/s.jpg")) << sub;
+    }
+    if (listed) {
+      // Every file of the tree itself, and nothing below it.
+      EXPECT_EQ(found.size(), std::size_t{kChangingEntries});
+      for (int k = 0; k < kChangingEntries; ++k)
+        EXPECT_TRUE(contains(found, tree + numbered("/r", k, ".jpg")));
+    }
+  }
+}
+
+// How the subfolders not entered yet change once they have been read ahead.
+enum class Change { kDeleted, kReplacedByFolder, kReplacedByFile, kSwappedForLink };
+
+struct ChangeCase {
+  Change change;
+  bool listed;
+  const char* name;
+};
+
+class ChangedWhileReadAheadTest : public ChangingTreeTest,
+                                  public ::testing::WithParamInterface<ChangeCase> {
+ protected:
+  void change(const std::string& sub) {
+    switch (GetParam().change) {
+      case Change::kDeleted:
+        fs::remove_all(sub);
+        break;
+      case Change::kReplacedByFolder:
+        fs::remove_all(sub);
+        fs::create_directory(sub);
+        std::ofstream(sub + "/new.jpg") << "n";
+        break;
+      case Change::kReplacedByFile:
+        fs::remove_all(sub);
+        std::ofstream(sub) << "f";
+        break;
+      case Change::kSwappedForLink:
+        swapForLink(sub);
+        break;
+    }
+  }
+
+  // FileList of a scan of a fresh tree, its paths in the form of the tree R0.
+  std::vector<std::string> scanChanging(int run, bool read_ahead) {
+    const std::string tree = makeTree(run);
+    auto found = scan(tree, GetParam().listed, read_ahead ? ReadAheadBound{} : ReadAheadBound{0},
+                      [&](PosixFileServices& files, const std::vector<std::string>& subfolders) {
+                        if (read_ahead) waitUntilReadAhead(files, subfolders.size());
+                        for (const std::string& sub : subfolders) change(sub);
+                      });
+    for (std::string& path : found) path.replace(0, tree.size(), root_ + "/R0");
+    return found;
+  }
+
+  static void waitUntilReadAhead(PosixFileServices& files, std::size_t folders) {
+    for (int i = 0; i < 5000 && files.readAheadUse().ready < folders; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(files.readAheadUse().ready, folders);
+  }
+};
+
+TEST_P(ChangedWhileReadAheadTest, IsWalkedAsWithoutTheReadAhead) {
+  const auto with = scanChanging(1, true);
+  EXPECT_EQ(with, scanChanging(2, false));
+  // What the folders held when they were read ahead is never found, nor
+  // what a link leads to; a new folder of the same name is walked.
+  const std::string tree = root_ + "/R0";
+  int found_new = 0;
+  for (const std::string& path : with) {
+    EXPECT_FALSE(path.ends_with("/x.jpg")) << path;
+    found_new += path.ends_with("/new.jpg");
+  }
+  EXPECT_EQ(found_new > 0, GetParam().change == Change::kReplacedByFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangedWhileReadAheadTest,
+    ::testing::Values(ChangeCase{Change::kDeleted, false, "DeletedNested"},
+                      ChangeCase{Change::kDeleted, true, "DeletedListed"},
+                      ChangeCase{Change::kReplacedByFolder, false, "ReplacedByFolderNested"},
+                      ChangeCase{Change::kReplacedByFolder, true, "ReplacedByFolderListed"},
+                      ChangeCase{Change::kReplacedByFile, false, "ReplacedByFileNested"},
+                      ChangeCase{Change::kReplacedByFile, true, "ReplacedByFileListed"},
+                      ChangeCase{Change::kSwappedForLink, false, "SwappedForLinkNested"},
+                      ChangeCase{Change::kSwappedForLink, true, "SwappedForLinkListed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::size_t entriesOf(const char* folder) {
+  std::size_t n = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) n += !entry.path().empty();
+  return n;
+}
+
+TEST_F(ChangingTreeTest, StopDuringReadAheadEndsTheScanWithinAFrameLeavingNothingBehind) {
+  // 1,110 folders, ten to a folder, three levels deep, a picture in each.
+  const std::string tree = root_ + "/Big";
+  std::vector<std::string> level{tree};
+  for (int depth = 0; depth < 3; ++depth) {
+    std::vector<std::string> below;
+    for (const std::string& folder : level)
+      for (int k = 0; k < 10; ++k) below.push_back(folder + numbered("/d", k));
+    for (const std::string& folder : below) {
+      fs::create_directories(folder);
+      std::ofstream(folder + "/p.jpg") << "p";
+    }
+    level = std::move(below);
+  }
+  std::this_thread::sleep_for(kListingSettleTime + std::chrono::milliseconds(30));
+
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "listed walk" : "nested walk");
+    const std::size_t threads = entriesOf("/proc/self/task");
+    const std::size_t descriptors = entriesOf("/proc/self/fd");
+    PosixFileServices files(root_ + "/app");
+    RecordingWindowServices ui;
+    SharedValues shared;
+    MainWindow main(files, ui, shared);
+    main.start();
+    ui.tick(main.window(), "Timer1");
+    main.window().checkBox("PCheck", 1).setValue(1);
+    main.window().textBox("txt_Folder").setText(listed ? tree + "/" : tree);
+    ReadAheadUse at_stop;
+    std::chrono::steady_clock::time_point stopped{};
+    ui.on_each_yield = [&](int) {
+      const ReadAheadUse use = files.readAheadUse();
+      if (stopped != std::chrono::steady_clock::time_point{} || use.queued == 0) return;
+      at_stop = use;
+      ui.click(main.window(), "Cmd_Stop");
+      stopped = std::chrono::steady_clock::now();
+    };
+    ASSERT_TRUE(ui.click(main.window(), "Scan_Start"));
+    const auto taken = std::chrono::steady_clock::now() - stopped;
+    ASSERT_GT(at_stop.threads, 0);
+    EXPECT_LT(taken, std::chrono::microseconds(16'667));
+    EXPECT_TRUE(main.window().command("Scan_Start").enabled());
+    EXPECT_EQ(files.readAheadUse().threads, 0);
+    EXPECT_EQ(entriesOf("/proc/self/task"), threads);
+    EXPECT_EQ(entriesOf("/proc/self/fd"), descriptors);
   }
 }
 
