@@ -155,7 +155,7 @@ class ChangingTreeTest : public ::testing::Test {
 
   // Made the same way each time, so that every tree lists in one order.
   std::string makeTree(int run) {
-    const std::string tree = root_ + "/R" + std::to_string(run);
+    std::string tree = root_ + "/R" + std::to_string(run);
     for (int k = 0; k < kChangingEntries; ++k) {
       fs::create_directories(tree + numbered("/Sub", k));
       std::ofstream(tree + numbered("/Sub", k, "/s.jpg")) << "s";
