@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "platform/posix/application_folder.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/qt/qt_window_services.h"
 #include "platform/qt/resources_init.h"
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   rindova::qt::initResources();
   QApplication::setWindowIcon(QIcon(":/rindova/rindova.svg"));
 
-  rindova::PosixFileServices files(rindova::PosixFileServices::executableFolder());
+  rindova::PosixFileServices files(
+      rindova::chooseApplicationFolder(rindova::PosixFileServices::executableFolder()));
   rindova::qt::QtWindowServices ui;
   rindova::SharedValues shared;
   rindova::MainWindow main_window(files, ui, shared);

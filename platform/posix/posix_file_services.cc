@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/posix/application_folder.h"
 #include "platform/posix/posix_calls.h"
 
 namespace rindova {
@@ -368,6 +369,7 @@ bool PosixFileServices::openRecordFile(int number, std::string_view path, int re
   if (number <= 0 || record_length <= 0 || record_files_.count(number) != 0) return false;
   const auto c_path = cPath(path);
   if (!c_path) return false;
+  makeApplicationFolderFor(*c_path, application_folder_);
   struct stat st;
   if (sys([&] { return ::stat(c_path->c_str(), &st); }) == 0 &&
       (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
@@ -479,6 +481,7 @@ std::optional<std::string> PosixFileServices::readWholeFile(std::string_view pat
 bool PosixFileServices::writeWholeFile(std::string_view path, std::string_view bytes) {
   const auto c_path = cPath(path);
   if (!c_path || c_path->empty()) return false;
+  makeApplicationFolderFor(*c_path, application_folder_);
   std::string destination = *c_path;
   struct stat st;
   if (sys([&] { return ::lstat(c_path->c_str(), &st); }) == 0 && S_ISLNK(st.st_mode)) {

@@ -27,6 +27,8 @@
 //  * openRecordFile() refuses an existing file without the owner write bit,
 //    also for root, as copyFile() does.
 //  * A path holding a NUL byte names no file: every operation fails on it.
+//  * openRecordFile() and writeWholeFile() on a file directly in a missing
+//    application folder first make that folder (application_folder.h).
 
 #include <cstdint>
 #include <map>
