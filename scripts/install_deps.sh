@@ -14,8 +14,12 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
   openbox                                   # end-to-end tests under a window manager
   libvips-tools                             # page benchmark's peer
+  librsvg2-bin                              # the icon's PNG sizes, rendered at build
+  qt6-qpa-plugins qt6-translations-l10n     # what the Debian package depends on
+  dpkg-dev                                  # the package: its library dependencies
+  lintian desktop-file-utils appstream      # the package's checks
 )
-[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 fonts-ipafont-gothic libgtest-dev libgmock-dev)
+[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 fonts-ipafont-gothic libgtest-dev libgmock-dev librsvg2-bin)
 
 missing=()
 for p in "${packages[@]}"; do
