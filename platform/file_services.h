@@ -27,8 +27,10 @@ class FileServices {
  public:
   virtual ~FileServices() = default;
 
-  // The folder that holds the program, without a final separator except for
-  // the root folder "/" itself.
+  // The folder where the program keeps its settings and result list files:
+  // the program's own folder, or the user's own one for an installed program
+  // (platform/posix/application_folder.h).  Without a final separator except
+  // for the root folder "/" itself.
   virtual std::string applicationFolder() const = 0;
 
   // --- The one program-wide listing cursor -------------------------------

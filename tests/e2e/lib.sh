@@ -64,11 +64,13 @@ start_openbox() {
     fail "openbox did not start"
 }
 
-# Starts the program and waits for its main window; WID holds its id.
-# APP_PREFIX, when set, is a command the program runs under (taskset ...).
+# Starts the program (or the command given) and waits for its main window;
+# WID holds its id.  APP_PREFIX, when set, is a command the program runs
+# under (taskset ...).
 start_app() {
+  [ $# -gt 0 ] || set -- "$E2E_APP/rindova"
   # shellcheck disable=SC2086
-  QT_QPA_PLATFORM=xcb ${APP_PREFIX:-} "$E2E_APP/rindova" >"$E2E_DIR/app.log" 2>&1 &
+  QT_QPA_PLATFORM=xcb ${APP_PREFIX:-} "$@" >"$E2E_DIR/app.log" 2>&1 &
   APP_PID=$!
   local title='^Rindova  Designed by Brelum Ver\.1\.6\.0$'
   wait_until 100 0.1 has_visible_window "$title" || fail "main window did not appear"
@@ -159,19 +161,20 @@ print("".join("%s=%d " % kv for kv in sorted(seen.items())))
 ' "$2"
 }
 
-records() { local f="$E2E_APP/Rindova.pth"; [ -f "$f" ] && echo $(($(stat -c %s "$f") / 255)) || echo 0; }
-records_at_least() { [ "$(records)" -ge "$1" ]; }
+# The result list file of the program's folder, or of the folder given.
+records() { local f="${1:-$E2E_APP}/Rindova.pth"; [ -f "$f" ] && echo $(($(stat -c %s "$f") / 255)) || echo 0; }
+records_at_least() { [ "$(records "${2:-}")" -ge "$1" ]; }  # count [folder]
 
 # The paths of the result list file, one a line, in record order.
-list_in_order() {
-  local f="$E2E_APP/Rindova.pth" n i
-  n=$(records)
+list_in_order() {  # [folder]
+  local f="${1:-$E2E_APP}/Rindova.pth" n i
+  n=$(records "${1:-}")
   for ((i = 0; i < n; i++)); do
     dd if="$f" bs=255 skip="$i" count=1 status=none | sed 's/ *$//'
     echo
   done
 }
-list_paths() { list_in_order | sort; }
+list_paths() { list_in_order "$@" | sort; }  # [folder]
 
 write_settings() {  # lines key=value
   { printf '[Section]\r\n'; for kv in "$@"; do printf '%s\r\n' "$kv"; done; } >"$E2E_APP/Rindova.ini"
