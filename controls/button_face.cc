@@ -1,22 +1,29 @@
 #include "controls/button_face.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rindova {
 namespace {
 
 constexpr int kMaxTwips = 32767;
 
-int floorDiv(long long value, int divisor) {
-  long long q = value / divisor;
-  if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --q;
-  return static_cast<int>(q);
+// The pixel that holds a twips position.  Twips and pixels per twip are
+// whole or halves, so the quotient is exact in double precision.
+int floorDiv(double value, double twips_per_pixel) {
+  return static_cast<int>(std::floor(value / twips_per_pixel));
 }
 
-Rect toPixels(const TwipsBox& box, int twips_per_pixel) {
-  return {floorDiv(box.x, twips_per_pixel), floorDiv(box.y, twips_per_pixel),
-          floorDiv(static_cast<long long>(box.x) + box.width, twips_per_pixel),
-          floorDiv(static_cast<long long>(box.y) + box.height, twips_per_pixel)};
+// `twips_per_pixel` across and down.
+struct PixelPitch {
+  double x;
+  double y;
+};
+
+Rect toPixels(const TwipsBox& box, PixelPitch pitch) {
+  return {floorDiv(box.x, pitch.x), floorDiv(box.y, pitch.y),
+          floorDiv(static_cast<double>(box.x) + box.width, pitch.x),
+          floorDiv(static_cast<double>(box.y) + box.height, pitch.y)};
 }
 
 }  // namespace
@@ -74,15 +81,24 @@ void FillGradient(RasterSurface& surface, bool gradient_flipped) {
 }
 
 CaptionPlacement DrawFace(RasterSurface& surface, Size face_twips, const Picture* picture,
-                          bool gradient_flipped, int twips_per_pixel) {
+                          bool gradient_flipped, double twips_per_pixel) {
   if (twips_per_pixel <= 0) twips_per_pixel = kTwipsPerPixel;
   const auto slices = FaceSlices(face_twips);
   surface.clear(kButtonBackground);
   FillGradient(surface, gradient_flipped);
-  if (picture != nullptr)
+  if (picture != nullptr) {
+    // The picture measures 960 x 375 twips whatever its form (64 x 25
+    // pixels, or 128 x 50 for scaled screens).
+    const Size pixels = picture->size();
+    const PixelPitch source =
+        pixels.width > 0 && pixels.height > 0
+            ? PixelPitch{static_cast<double>(kStatePictureWidthTwips) / pixels.width,
+                         static_cast<double>(kStatePictureHeightTwips) / pixels.height}
+            : PixelPitch{twips_per_pixel, twips_per_pixel};
     for (const FaceSlice& slice : slices)
-      surface.drawPicture(*picture, toPixels(slice.source, twips_per_pixel),
-                          toPixels(slice.face, twips_per_pixel));
+      surface.drawPicture(*picture, toPixels(slice.source, source),
+                          toPixels(slice.face, {twips_per_pixel, twips_per_pixel}));
+  }
   return CaptionPlacementFor(face_twips);
 }
 

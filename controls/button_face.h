@@ -74,10 +74,11 @@ void FillGradient(RasterSurface& surface, bool gradient_flipped);
 
 // Paints the whole face: clears the surface to kButtonBackground, fills the
 // gradient, draws the eight slices from `picture` (none when it is null),
-// and gives the caption's place.  Twips become pixels at `twips_per_pixel`,
-// a position falling inside the pixel that holds it.  No focus rectangle is
-// drawn.
+// and gives the caption's place.  Twips become pixels of the surface at
+// `twips_per_pixel` (15 at ratio 1, 7.5 on a screen scaled to 200 %) and
+// pixels of the picture at its own size (960 x 375 twips), a position
+// falling inside the pixel that holds it.  No focus rectangle is drawn.
 CaptionPlacement DrawFace(RasterSurface& surface, Size face_twips, const Picture* picture,
-                          bool gradient_flipped, int twips_per_pixel = kTwipsPerPixel);
+                          bool gradient_flipped, double twips_per_pixel = kTwipsPerPixel);
 
 }  // namespace rindova

@@ -38,14 +38,14 @@ Colour BlendColour(Colour c1, Colour c2, std::int16_t steps, std::int16_t step) 
   return composeColour(blend(p1.red, p2.red), blend(p1.green, p2.green), blend(p1.blue, p2.blue));
 }
 
-std::int16_t TwipsToPixels(double twips, int twips_per_pixel) {
+std::int16_t TwipsToPixels(double twips, double twips_per_pixel) {
   auto to16 = [](double v) -> std::int16_t {
     if (std::isnan(v)) return 0;
     return static_cast<std::int16_t>(std::clamp<double>(std::nearbyint(v), -32768.0, 32767.0));
   };
   if (twips_per_pixel <= 0) twips_per_pixel = kTwipsPerPixel;
   const std::int16_t whole_twips = to16(twips);
-  return to16(static_cast<double>(whole_twips) / twips_per_pixel);
+  return to16(whole_twips / twips_per_pixel);
 }
 
 Colour NeighbourPixel(const RasterSurface& surface, int x, int y, int direction) {

@@ -49,8 +49,9 @@ Colour BlendColour(Colour c1, Colour c2, std::int16_t steps, std::int16_t step);
 // Twips to pixels: the twips rounded to a 16-bit whole number, divided by
 // the twips per pixel, the quotient rounded to a 16-bit whole number; every
 // rounding to the nearest, ties to even, and values beyond the 16-bit range
-// held at its ends.
-std::int16_t TwipsToPixels(double twips, int twips_per_pixel);
+// held at its ends.  A scaled screen has fewer twips per pixel than 15, not
+// always whole (7.5 at 200 %).
+std::int16_t TwipsToPixels(double twips, double twips_per_pixel);
 
 // The colour of the pixel next to (x, y): direction 0 above, 1 right,
 // 2 below, 3 left; any other direction gives 0.  A neighbour outside the
@@ -69,7 +70,7 @@ struct FrameContext {
   Colour ambient_background = 0x00FFFFFF;
   double width_twips = 0;
   double height_twips = 0;
-  int twips_per_pixel = kTwipsPerPixel;
+  double twips_per_pixel = kTwipsPerPixel;
 };
 
 // The whole paint: clears the surface to the background and draws the frame

@@ -24,7 +24,8 @@ class FramedPanelHost {
   virtual Colour ambientBackground() const = 0;
   // The panel's size in twips.
   virtual Size sizeTwips() const = 0;
-  virtual int twipsPerPixel() const { return kTwipsPerPixel; }
+  // Twips per pixel of the surface: 15 / the screen's pixel ratio.
+  virtual double twipsPerPixel() const { return kTwipsPerPixel; }
   // The persistent surface the panel is drawn on, of the panel's size.
   virtual RasterSurface& surface() = 0;
   // A paint has finished: show the surface.

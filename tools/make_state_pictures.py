@@ -2,7 +2,10 @@
 """Writes the six state pictures of the skinned push button.
 
 Each is a Windows bitmap of 64 x 25 pixels, 24 bits a pixel, uncompressed,
-rows bottom-up (4854 bytes).  Only the outer band four pixels wide is drawn on
+rows bottom-up (4854 bytes).  Each also comes in a 2 x form, 128 x 50 pixels
+(NAME@2x.bmp), drawn from the same design at twice the resolution, for
+screens scaled to 150 % and more: the frame keeps its width on the screen,
+its rounded corners and the glows are finer.  Only the outer band four pixels wide is drawn on
 a face: the corners at their own size, the edges stretched along their length.
 So the top and bottom bands are the same at every x between the corners, and
 the side bands change with y only as a gradient that still looks right when
@@ -35,8 +38,19 @@ def mix(a, b, share_of_a):
     return tuple(round(x * share_of_a + y * (1 - share_of_a)) for x, y in zip(a, b))
 
 
+# Pixels of the picture being made per pixel of the design (1 or 2); the
+# design's functions take a pixel of the picture and work in design pixels.
+SCALE = 1
+
+
+def design(v):
+    """The design pixel that holds picture pixel v."""
+    return v // SCALE
+
+
 def ring(x, y, inset=0):
     """Distance of (x, y) from the picture's edge, counted from `inset`."""
+    x, y = design(x), design(y)
     return min(x - inset, y - inset, WIDTH - 1 - inset - x, HEIGHT - 1 - inset - y)
 
 
@@ -44,12 +58,25 @@ def corner_share(x, y, inset):
     """How much of the frame colour a pixel of the frame ring keeps: the ring's
     corner pixel and its two neighbours are blended into what lies outside,
     so the frame looks rounded."""
-    cx = min(x - inset, WIDTH - 1 - inset - x)
-    cy = min(y - inset, HEIGHT - 1 - inset - y)
+    dx, dy = design(x), design(y)
+    cx = min(dx - inset, WIDTH - 1 - inset - dx)
+    cy = min(dy - inset, HEIGHT - 1 - inset - dy)
+    if SCALE == 1:
+        if cx == 0 and cy == 0:
+            return 0.35
+        if (cx, cy) in ((1, 0), (0, 1)):
+            return 0.8
+        return 1.0
+    # At twice the resolution each design pixel is four: the ones towards
+    # the picture's corner fade more, which rounds the corner finely.
+    outer_x = (x % SCALE < SCALE / 2) == (dx - inset < WIDTH - 1 - inset - dx)
+    outer_y = (y % SCALE < SCALE / 2) == (dy - inset < HEIGHT - 1 - inset - dy)
     if cx == 0 and cy == 0:
-        return 0.35
-    if (cx, cy) in ((1, 0), (0, 1)):
-        return 0.8
+        return 0.0 if outer_x and outer_y else 0.75 if outer_x or outer_y else 1.0
+    if (cx, cy) == (1, 0):
+        return 0.6 if outer_y and outer_x else 1.0
+    if (cx, cy) == (0, 1):
+        return 0.6 if outer_x and outer_y else 1.0
     return 1.0
 
 
@@ -68,6 +95,7 @@ def framed(x, y, inside, frame=FRAME, outside=BEIGE, inset=0):
 
 
 def plain_inside(x, y):
+    y = design(y)
     if y >= HEIGHT - 3:  # the two rows above the frame's bottom edge
         return BOTTOM_BAND_DEEP if y == HEIGHT - 3 else BOTTOM_BAND
     if y == HEIGHT - 4:
@@ -79,7 +107,9 @@ def glow_inside(top, bottom):
     def inside(x, y):
         r = ring(x, y)
         if r in (2, 3):
-            share = (y - 2) / (HEIGHT - 5)  # 0 at the top glow row, 1 at the bottom one
+            # 0 at the top glow row, 1 at the bottom one; finer steps at 2 x.
+            row = (y + 0.5) / SCALE - 0.5
+            share = min(max((row - 2) / (HEIGHT - 5), 0.0), 1.0)
             colour = mix(bottom, top, share)
             return colour if r == 2 else mix(colour, NEAR_WHITE, 0.5)
         return plain_inside(x, y)
@@ -94,7 +124,8 @@ def pressed(x, y):
     def inside(px, py):
         r = ring(px, py, 1)
         # A darker inner shadow along the top and left, inside the frame.
-        top_or_left = min(px - 1, py - 1) <= min(WIDTH - 2 - px, HEIGHT - 2 - py)
+        dx, dy = design(px), design(py)
+        top_or_left = min(dx - 1, dy - 1) <= min(WIDTH - 2 - dx, HEIGHT - 2 - dy)
         if r == 2 and top_or_left:
             return PRESSED_SHADOW
         if r == 3 and top_or_left:
@@ -118,16 +149,17 @@ PICTURES = {
 
 
 def bmp(pixel):
-    row_bytes = WIDTH * 3  # 192, already a multiple of 4
+    width, height = WIDTH * SCALE, HEIGHT * SCALE
+    row_bytes = width * 3  # 192 or 384, already a multiple of 4
     data = bytearray()
-    for y in range(HEIGHT - 1, -1, -1):  # bottom-up
-        for x in range(WIDTH):
+    for y in range(height - 1, -1, -1):  # bottom-up
+        for x in range(width):
             r, g, b = pixel(x, y)
             data += bytes((b, g, r))
-    assert len(data) == row_bytes * HEIGHT
+    assert len(data) == row_bytes * height
     file_header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info_header = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, len(data),
-                              3780, 3780, 0, 0)
+    info_header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data),
+                              3780 * SCALE, 3780 * SCALE, 0, 0)
     return file_header + info_header + bytes(data)
 
 
@@ -136,11 +168,13 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, pixel in PICTURES.items():
-        content = bmp(pixel)
-        assert len(content) == 4854
-        with open(os.path.join(folder, name + ".bmp"), "wb") as f:
-            f.write(content)
+    global SCALE
+    for SCALE, suffix, size in ((1, "", 4854), (2, "@2x", 19254)):
+        for name, pixel in PICTURES.items():
+            content = bmp(pixel)
+            assert len(content) == size
+            with open(os.path.join(folder, name + suffix + ".bmp"), "wb") as f:
+                f.write(content)
 
 
 if __name__ == "__main__":

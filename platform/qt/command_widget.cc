@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/property_store.h"
+#include "platform/qt/screen_pixels.h"
 #include "platform/qt/state_pictures.h"
 
 namespace rindova::qt {
@@ -116,13 +117,19 @@ Size CommandWidget::sizeTwips() const {
 void CommandWidget::paintFace(ButtonFace face, bool gradient_flipped) {
   // The face is a function of (face, orientation, size): the same paint again
   // would leave the same pixels.
+  // On a scaled screen the face is drawn in screen pixels, from the state
+  // picture's 2 x form.
+  const Size pixels = screenPixelsOf(*this);
+  const QSize screen(pixels.width, pixels.height);
   if (face_drawn_ && painted_.face == face && painted_.flipped == gradient_flipped &&
-      painted_.size == size())
+      painted_.size == screen)
     return;
-  if (surface_.size() != Size{width(), height()}) surface_.resize({width(), height()});
-  caption_place_ = DrawFace(surface_, sizeTwips(), &statePicture(face), gradient_flipped);
+  if (surface_.size() != pixels) surface_.resize(pixels);
+  const double ratio = devicePixelRatioF();
+  caption_place_ = DrawFace(surface_, sizeTwips(), &statePicture(face, ratio), gradient_flipped,
+                            kTwipsPerPixel / ratio);
   face_drawn_ = true;
-  painted_ = {face, gradient_flipped, size()};
+  painted_ = {face, gradient_flipped, screen};
   update();
 }
 
@@ -136,7 +143,7 @@ void CommandWidget::click() { emit clicked(); }
 
 void CommandWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (button_.opaque() && face_drawn_) painter.drawImage(0, 0, surface_.image());
+  if (button_.opaque() && face_drawn_) drawScreenPixels(painter, surface_.image());
   const QString text = QString::fromStdString(button_.caption());
   if (text.isEmpty()) return;
   const QRect box(twipsToPixels(caption_place_.left), twipsToPixels(caption_place_.top),
@@ -159,7 +166,7 @@ QFont CommandWidget::captionFont() const {
 }
 
 void CommandWidget::resizeEvent(QResizeEvent*) {
-  surface_.resize({width(), height()});
+  surface_.resize(screenPixelsOf(*this));
   face_drawn_ = false;
   caption_place_ = CaptionPlacementFor(sizeTwips());
   button_.resized();

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "controls/property_store.h"
+#include "platform/qt/screen_pixels.h"
 
 namespace rindova::qt {
 
@@ -28,18 +29,22 @@ Size FramePanelWidget::sizeTwips() const {
   return {width() * kTwipsPerPixel, height() * kTwipsPerPixel};
 }
 
+double FramePanelWidget::twipsPerPixel() const { return kTwipsPerPixel / devicePixelRatioF(); }
+
+Size FramePanelWidget::screenSize() const { return screenPixelsOf(*this); }
+
 RasterSurface& FramePanelWidget::surface() {
-  if (surface_.size() != Size{width(), height()}) surface_.resize({width(), height()});
+  if (surface_.size() != screenSize()) surface_.resize(screenSize());
   return surface_;
 }
 
 void FramePanelWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawImage(0, 0, surface_.image());
+  drawScreenPixels(painter, surface_.image());
 }
 
 void FramePanelWidget::resizeEvent(QResizeEvent*) {
-  surface_.resize({width(), height()});
+  surface_.resize(screenSize());
   panel_.resized();
 }
 

@@ -38,7 +38,10 @@ class FramePanelWidget : public QWidget, private FramedPanelHost {
   // FramedPanelHost.
   Colour ambientBackground() const override { return ambient_; }
   Size sizeTwips() const override;
+  double twipsPerPixel() const override;
   RasterSurface& surface() override;
+  // The panel's size in screen pixels, which the frame is drawn in.
+  Size screenSize() const;
   void painted() override { update(); }
   void propertyChanged(std::string_view) override {}
 

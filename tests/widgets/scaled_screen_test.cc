@@ -14,9 +14,12 @@
 
 #include "browse/image_viewer.h"
 #include "platform/posix/posix_file_services.h"
+#include "platform/qt/command_widget.h"
+#include "platform/qt/frame_panel_widget.h"
 #include "platform/qt/picture_loader.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/qt_window_services.h"
+#include "platform/qt/state_pictures.h"
 #include "search/main_window.h"
 #include "search/result_list.h"
 #include "tests/widgets/picture_files.h"
@@ -104,6 +107,67 @@ class ScaledScreenTest : public QObject {
       const QImage expected = qt::decodePicture(paths[n - 1], qt::PictureUse::Cell, side);
       const QPoint at = widget->mapTo(window.widget(), QPoint(0, 0)) * ratio_;
       QCOMPARE(differing(shown, at, expected, 0), 0);
+    }
+  }
+
+  // The skinned controls are drawn in screen pixels: the panels' frame
+  // arithmetic runs on the screen's pixels, the buttons' corners are the
+  // state picture's own at the screen's resolution, and both are shown
+  // one surface pixel to one screen pixel.
+  void skinnedControlsDrawnInScreenPixels() {
+    const QString app = dir_.filePath("app-controls");
+    QVERIFY(QDir().mkpath(app));
+    PosixFileServices files(app.toStdString());
+    qt::QtWindowServices ui;
+    SharedValues shared;
+    MainWindow main(files, ui, shared);
+    main.start();
+    QWidget* window = dynamic_cast<qt::QtWindow&>(main.window()).widget();
+    const QImage shown = screenPixels(window);
+    const auto screenSize = [&](const QWidget* w) {
+      return QSize(static_cast<int>(std::lround(w->width() * ratio_)),
+                   static_cast<int>(std::lround(w->height() * ratio_)));
+    };
+    const auto screenPlace = [&](const QWidget* w) {
+      return w->mapTo(window, QPoint(0, 0)) * ratio_;
+    };
+
+    const auto panels = window->findChildren<qt::FramePanelWidget*>();
+    QVERIFY(!panels.isEmpty());
+    const QRgb purple = qRgb(192, 0, 192);
+    const int shadow = 5;
+    for (const qt::FramePanelWidget* panel : panels) {
+      const QImage frame = panel->frameImage();
+      QCOMPARE(frame.size(), screenSize(panel));
+      // The frame's right edge stands the shadow's depth in from the last
+      // screen column, the shadow fading outwards.
+      const int y = frame.height() / 2;
+      QCOMPARE(frame.pixel(frame.width() - shadow - 1, y), purple);
+      QVERIFY(qRed(frame.pixel(frame.width() - 1, y)) >
+              qRed(frame.pixel(frame.width() - shadow, y)));
+      QCOMPARE(differing(shown, screenPlace(panel), frame.copy(0, 0, frame.width(), 4), 0), 0);
+    }
+
+    const auto buttons = window->findChildren<qt::CommandWidget*>();
+    QVERIFY(!buttons.isEmpty());
+    QCOMPARE(qt::statePicture(ButtonFace::Normal, ratio_).image().width(), ratio_ > 1 ? 128 : 64);
+    for (const qt::CommandWidget* button : buttons) {
+      const QImage face = button->faceImage();
+      QCOMPARE(face.size(), screenSize(button));
+      if (ratio_ == 1 || ratio_ == 2) {
+        // The corner is one state picture's own, copied at its size.
+        const int side = ratio_ == 1 ? 4 : 8;
+        const QImage corner = face.copy(0, 0, side, side).convertToFormat(QImage::Format_RGB32);
+        bool found = false;
+        for (int f = 0; f < 6; ++f)
+          found = found || corner == qt::statePicture(static_cast<ButtonFace>(f), ratio_)
+                                         .image()
+                                         .copy(0, 0, side, side)
+                                         .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(found);
+      }
+      const int band = static_cast<int>(std::lround(4 * ratio_));  // above the caption
+      QCOMPARE(differing(shown, screenPlace(button), face.copy(0, 0, face.width(), band), 0), 0);
     }
   }
 
