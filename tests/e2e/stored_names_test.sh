@@ -2,7 +2,8 @@
 # Names outside the Japanese code page keep their bytes in both stored files:
 # a scan of a folder named with Hangul and an emoji, whose subfolder été
 # holds pictures named é, Hangul, an emoji and a name that is not UTF-8,
-# shows every picture on page 2, and again after a restart.
+# shows every picture on page 2, and again after a restart, where each
+# opens in the viewer and copies under its own name.
 source "$(dirname "$0")/lib.sh"
 tree="$E2E_DIR/사진 😀"
 sub="$tree/été"
@@ -13,9 +14,10 @@ convert -size 64x64 xc:'rgb(0,0,255)' "$sub/사진.gif"
 convert -size 64x64 xc:'rgb(0,200,0)' -quality 95 "$sub/😀.jpg"
 convert -size 32x32 xc:'rgb(255,255,0)' "$sub/$(printf 'caf\xe9\xff').ico"
 
-write_settings PIC0=1 PIC1=1 PIC2=1 PIC3=1 PIC4=0 "Path=$tree/" Size=0
+dest="$E2E_DIR/dest"
+mkdir -p "$dest"
+write_settings PIC0=1 PIC1=1 PIC2=1 PIC3=1 PIC4=0 "Path=$tree/" Size=0 "CopyF=$dest"
 start_xvfb
-start_openbox
 start_app
 click_at $SCAN_START
 wait_until 200 0.1 records_at_least 102
@@ -41,6 +43,29 @@ click_at $CMD_END
 start_app
 sleep 1
 expect_pages restart
+
+# Each picture of page 2 opens in the viewer, its name shown decoded (an
+# invalid byte as U+FFFD), and copies under its own bytes.
+VIEWER_TITLE='^[0-9]+\*[0-9]+ /'
+for n in 1 2 3 4; do
+  xdotool mousemove --window "$WID" $(cell_centre $n)
+  sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+  wait_until 50 0.1 has_visible_window "$VIEWER_TITLE" || fail "the viewer did not open on cell $n"
+  titles+="$(xdotool getwindowname "$(visible_window "$VIEWER_TITLE")")"$'\n'
+  xdotool mousemove 5 5 click 1
+  wait_until 30 0.1 no_visible_window "$VIEWER_TITLE" || fail "the viewer did not close"
+  click_at $(cell_centre $n) 3
+  wait_until 50 0.1 has_visible_window '^Rindova$' || fail "no message after copying cell $n"
+  xdotool mousemove --window "$(visible_window '^Rindova$')" 20 10
+  sleep 0.2
+  xdotool key Return
+  wait_until 30 0.1 no_visible_window '^Rindova$' || fail "the message box did not close"
+done
+grep -qF "$sub/caf"$'\xef\xbf\xbd\xef\xbf\xbd'".ico" <<<"$titles" || fail "viewer titles: $titles"
+for name in é.bmp 사진.gif 😀.jpg "$(printf 'caf\xe9\xff').ico"; do
+  cmp -s "$dest/$name" "$sub/$name" || fail "copy of $name"
+done
 click_at $CMD_END
 [ "$(wait_app_exit)" = 0 ] || fail "exit status after the restart"
 echo "ok: stored names"
