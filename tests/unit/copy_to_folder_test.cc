@@ -1,8 +1,14 @@
 #include "browse/copy_to_folder.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "main_window_fixture.h"
+#include "platform/posix/posix_file_services.h"
 
 namespace rindova::testing {
 namespace {
@@ -107,6 +113,46 @@ TEST_F(CopyTest, CancelledPickersEmptyTheirTargets) {
   MainWindow next{files, ui, next_shared};
   next.start();
   EXPECT_EQ(next_shared.CopyFolder, "/app");
+}
+
+}  // namespace
+}  // namespace rindova::testing
+
+namespace rindova::testing {
+namespace {
+
+// On a real disk: a destination folder whose entry of the picture's name is
+// a symbolic link, leading to another file or to nothing.  The copy is
+// refused with its failure message and nothing is written through the link.
+TEST(CopyOnDisk, LinkInTheDestinationIsRefusedWithTheFailureMessage) {
+  std::string root = (std::filesystem::temp_directory_path() / "rindova-copy-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  std::filesystem::create_directories(root + "/p");
+  std::filesystem::create_directories(root + "/out");
+  std::ofstream(root + "/p/a.jpg") << "picture a";
+  std::ofstream(root + "/p/b.jpg") << "picture b";
+  std::ofstream(root + "/precious") << "precious";
+  std::filesystem::create_symlink(root + "/precious", root + "/out/a.jpg");
+  std::filesystem::create_symlink(root + "/nothing", root + "/out/b.jpg");
+  {
+    PosixFileServices files(root);
+    RecordingWindowServices ui;
+    SharedValues shared;
+    MainWindow main(files, ui, shared);
+    main.start();
+    ui.tick(main.window(), "Timer1");
+    main.window().checkBox("PCheck", 1).setValue(1);
+    main.window().textBox("txt_Folder").setText(root + "/p/");
+    ui.click(main.window(), "Scan_Start");
+    shared.CopyFolder = root + "/out";
+    for (int n = 1; n <= 2; ++n) ui.mouseDown(main.window(), "pImage", n, MouseButton::Right);
+    EXPECT_EQ(ui.messages, (Strings{"失敗しました！ " + main.state().PagePaths[1],
+                                    "失敗しました！ " + main.state().PagePaths[2]}));
+  }
+  std::ifstream precious(root + "/precious");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), "precious");
+  EXPECT_FALSE(std::filesystem::exists(root + "/nothing"));
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
