@@ -136,18 +136,12 @@ TEST(CopyOnDisk, LinkInTheDestinationIsRefusedWithTheFailureMessage) {
   std::filesystem::create_symlink(root + "/nothing", root + "/out/b.jpg");
   {
     PosixFileServices files(root);
-    RecordingWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    ui.tick(main.window(), "Timer1");
-    main.window().checkBox("PCheck", 1).setValue(1);
-    main.window().textBox("txt_Folder").setText(root + "/p/");
-    ui.click(main.window(), "Scan_Start");
-    shared.CopyFolder = root + "/out";
-    for (int n = 1; n <= 2; ++n) ui.mouseDown(main.window(), "pImage", n, MouseButton::Right);
-    EXPECT_EQ(ui.messages, (Strings{"失敗しました！ " + main.state().PagePaths[1],
-                                    "失敗しました！ " + main.state().PagePaths[2]}));
+    StartedWindow w(files);
+    w.scanJpegs(root + "/p/");
+    w.shared.CopyFolder = root + "/out";
+    for (int n = 1; n <= 2; ++n) w.ui.mouseDown(w.window(), "pImage", n, MouseButton::Right);
+    EXPECT_EQ(w.ui.messages, (Strings{"失敗しました！ " + w.state().PagePaths[1],
+                                      "失敗しました！ " + w.state().PagePaths[2]}));
   }
   std::ifstream precious(root + "/precious");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), "precious");

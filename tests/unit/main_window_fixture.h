@@ -16,6 +16,29 @@
 
 namespace rindova::testing {
 
+// A main window of its own on the given file services (a faulty one, a real
+// disk, or the same files for a later start), started, with its start-up
+// reload run.
+struct StartedWindow {
+  explicit StartedWindow(FileServices& files) : main(files, ui, shared) {
+    main.start();
+    ui.tick(main.window(), "Timer1");
+  }
+  Window& window() { return main.window(); }
+  MainState& state() { return main.state(); }
+
+  // A scan of folder for the JPG type only.
+  void scanJpegs(const std::string& folder) {
+    for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(k == 1 ? 1 : 0);
+    window().textBox("txt_Folder").setText(folder);
+    ui.click(window(), "Scan_Start");
+  }
+
+  RecordingWindowServices ui;
+  SharedValues shared;
+  MainWindow main;
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   MemoryFileServices files{"/app"};

@@ -173,14 +173,12 @@ TEST_F(MainWindowTest, NamesKeepTheirBytesOnEveryPageAndAfterARestart) {
   expectSecondPage(main);
   EXPECT_EQ(listFile()[98], folder + "/" + names[0]);
 
-  SharedValues next_shared;
-  MainWindow next{files, ui, next_shared};
-  next.start();
-  ui.tick(next.window(), "Timer1");
+  StartedWindow next(files);
+  next.ui.decoder = ui.decoder;
   EXPECT_EQ(next.window().textBox("txt_Folder").text(), folder);
   ASSERT_EQ(next.state().FileCount, 102);
-  ui.click(next.window(), "Cmd_Next");
-  expectSecondPage(next);
+  next.ui.click(next.window(), "Cmd_Next");
+  expectSecondPage(next.main);
 }
 
 }  // namespace
@@ -193,41 +191,31 @@ namespace {
 class FailingListTest : public MainWindowTest {
  protected:
   FaultyFileServices faulty{files};
-  RecordingWindowServices faulty_ui;
-  SharedValues faulty_shared;
-  MainWindow faulty_main{faulty, faulty_ui, faulty_shared};
+  std::optional<StartedWindow> failing;
 
   void startAndScan(int matches) {
     photos(matches);
-    faulty_ui.decoder = [&](std::string_view path) -> std::optional<Size> {
+    failing.emplace(faulty);
+    failing->ui.decoder = [&](std::string_view path) -> std::optional<Size> {
       if (!files.exists(path)) return std::nullopt;
       return Size{32, 32};
     };
-    faulty_main.start();
-    faulty_ui.tick(faulty_main.window(), "Timer1");
-    for (int k = 0; k < 5; ++k) faulty_main.window().checkBox("PCheck", k).setValue(k == 1);
-    faulty_main.window().textBox("txt_Folder").setText("/photos");
-    faulty_ui.click(faulty_main.window(), "Scan_Start");
+    failing->scanJpegs("/photos");
   }
 
-  // Cells 1..cells of the shown page hold the paths of results from..., each
-  // with its picture.
-  void expectPage(MainWindow& w, int first_result, int cells) {
+  // Cells 1..cells of the shown page hold the paths of results from
+  // first_result on, each with its picture.
+  void expectPage(int first_result, int cells) {
     for (int cell = 1; cell <= cells; ++cell) {
       const std::string path = "/photos/img" + std::to_string(first_result + cell - 1) + ".jpg";
-      ASSERT_EQ(w.state().PagePaths[cell], path) << cell;
-      ASSERT_TRUE(w.window().picture("pImage", cell).hasPicture()) << cell;
+      ASSERT_EQ(failing->state().PagePaths[cell], path) << cell;
+      ASSERT_TRUE(failing->window().picture("pImage", cell).hasPicture()) << cell;
     }
   }
 
-  int reloadedCount() {
-    SharedValues next_shared;
-    RecordingWindowServices next_ui;
-    MainWindow next{files, next_ui, next_shared};
-    next.start();
-    next_ui.tick(next.window(), "Timer1");
-    return next.state().FileCount;
-  }
+  bool click(std::string_view control) { return failing->ui.click(failing->window(), control); }
+
+  int reloadedCount() { return StartedWindow(files).state().FileCount; }
 };
 
 // Run from a folder the user cannot write (every write fails): the count
@@ -235,19 +223,18 @@ class FailingListTest : public MainWindowTest {
 TEST_F(FailingListTest, ScanWhoseListCannotBeWrittenShowsEveryPageFromMemory) {
   faulty.setDiskFull(true);
   startAndScan(320);
-  auto& w = faulty_main;
-  ASSERT_EQ(w.state().FileCount, 320);
-  EXPECT_EQ(w.state().PageCount, 4);
-  EXPECT_TRUE(w.window().command("Cmd_Next").enabled());
-  faulty_ui.click(w.window(), "Cmd_Next");
-  EXPECT_EQ(w.window().command("Cmd_Page").caption(), "2/4ﾍﾟｰｼﾞ");
-  expectPage(w, 99, 98);
-  w.window().scrollBar("P_HScroll").setValue(4);
-  faulty_ui.click(w.window(), "Cmd_Page");
-  expectPage(w, 295, 26);
-  EXPECT_FALSE(w.window().picture("pImage", 27).hasPicture());
-  faulty_ui.click(w.window(), "Cmd_Befor");
-  expectPage(w, 197, 98);
+  ASSERT_EQ(failing->state().FileCount, 320);
+  EXPECT_EQ(failing->state().PageCount, 4);
+  EXPECT_TRUE(failing->window().command("Cmd_Next").enabled());
+  click("Cmd_Next");
+  EXPECT_EQ(failing->window().command("Cmd_Page").caption(), "2/4ﾍﾟｰｼﾞ");
+  expectPage(99, 98);
+  failing->window().scrollBar("P_HScroll").setValue(4);
+  click("Cmd_Page");
+  expectPage(295, 26);
+  EXPECT_FALSE(failing->window().picture("pImage", 27).hasPicture());
+  click("Cmd_Befor");
+  expectPage(197, 98);
   EXPECT_EQ(reloadedCount(), 0);
 }
 
@@ -256,24 +243,21 @@ TEST_F(FailingListTest, ScanWhoseListCannotBeWrittenShowsEveryPageFromMemory) {
 // records before it, the pages come from memory, and the next start reloads
 // exactly what was written.
 TEST_F(FailingListTest, FailedWriteEndsTheRecordsWithoutAHole) {
-  const struct { int failing_write; } cases[] = {{1}, {2}, {50}, {99}, {320}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.failing_write);
-    faulty.failWriteRecordCall(c.failing_write);
-    if (faulty_main.state().FileCount == 0) {
+  for (const int failing_write : {1, 2, 50, 99, 320}) {
+    SCOPED_TRACE(failing_write);
+    faulty.failWriteRecordCall(failing_write);
+    if (!failing)
       startAndScan(320);
-    } else {
-      faulty_ui.click(faulty_main.window(), "Scan_Start");
-    }
-    auto& w = faulty_main;
-    ASSERT_EQ(w.state().FileCount, 320);
+    else
+      click("Scan_Start");
+    ASSERT_EQ(failing->state().FileCount, 320);
     const std::vector<std::string> written = listFile();
-    ASSERT_EQ(written.size(), static_cast<std::size_t>(c.failing_write - 1));
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(failing_write - 1));
     for (std::size_t i = 0; i < written.size(); ++i)
       ASSERT_EQ(written[i], "/photos/img" + std::to_string(i + 1) + ".jpg");
-    faulty_ui.click(w.window(), "Cmd_Next");
-    expectPage(w, 99, 98);
-    EXPECT_EQ(reloadedCount(), c.failing_write - 1);
+    click("Cmd_Next");
+    expectPage(99, 98);
+    EXPECT_EQ(reloadedCount(), failing_write - 1);
   }
 }
 
@@ -283,12 +267,12 @@ TEST_F(FailingListTest, NextScanReadsItsPagesFromTheFileAgain) {
   faulty.setDiskFull(true);
   startAndScan(200);
   faulty.setDiskFull(false);
-  faulty_ui.click(faulty_main.window(), "Scan_Start");
+  click("Scan_Start");
   ASSERT_EQ(listFile().size(), 200u);
   files.addFile("/app/Rindova.pth", recordText("/photos/img7.jpg"));
-  faulty_ui.click(faulty_main.window(), "Cmd_Next");
-  EXPECT_EQ(faulty_main.state().FileCount, 1) << "the page request counts the file";
-  EXPECT_EQ(faulty_main.state().PagePaths[1], "");
+  click("Cmd_Next");
+  EXPECT_EQ(failing->state().FileCount, 1) << "the page request counts the file";
+  EXPECT_EQ(failing->state().PagePaths[1], "");
 }
 
 }  // namespace

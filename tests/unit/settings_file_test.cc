@@ -171,16 +171,13 @@ TEST_F(MainWindowTest, StartsNormallyWithStoredFilesCutAtAnyByte) {
       SCOPED_TRACE(::testing::Message() << "form of " << form.size() << " bytes cut at " << cut);
       files.addFile("/app/Rindova.ini", form.substr(0, cut));
       files.addFile("/app/Rindova.pth", list.substr(0, cut % (list.size() + 1)));
-      SharedValues cut_shared;
-      RecordingWindowServices cut_ui;
-      MainWindow cut_main{files, cut_ui, cut_shared};
-      cut_main.start();
-      cut_ui.tick(cut_main.window(), "Timer1");
-      Window& w = cut_main.window();
+      StartedWindow cut_start(files);
+      Window& w = cut_start.window();
       ASSERT_TRUE(w.command("Scan_Start").enabled());
-      EXPECT_EQ(cut_main.state().FileCount, static_cast<int>((cut % (list.size() + 1)) / 255));
+      EXPECT_EQ(cut_start.state().FileCount, static_cast<int>((cut % (list.size() + 1)) / 255));
       EXPECT_TRUE(isCutOf(w.textBox("txt_Folder").text(), folder));
-      EXPECT_TRUE(cut_shared.CopyFolder == "/app" || isCutOf(cut_shared.CopyFolder, "/out"));
+      EXPECT_TRUE(cut_start.shared.CopyFolder == "/app" ||
+                  isCutOf(cut_start.shared.CopyFolder, "/out"));
       for (int k = 0; k < 5; ++k) EXPECT_LE(w.checkBox("PCheck", k).value(), 1);
     }
   }
