@@ -54,6 +54,12 @@ bool isOwnApplicationFolder(const std::string& folder) {
   return true;
 }
 
+bool isInstalledProgramFolder(const std::string& executable_folder) {
+  const std::string metadata = executable_folder + "/../" + std::string(kInstalledMetadata);
+  struct stat st;
+  return ::stat(metadata.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string userDataFolder(std::string_view xdg_data_home, std::string_view home) {
   std::string base;
   if (isAbsolute(xdg_data_home)) {
@@ -69,7 +75,9 @@ std::string userDataFolder(std::string_view xdg_data_home, std::string_view home
 }
 
 std::string chooseApplicationFolder(const std::string& executable_folder) {
-  if (isOwnApplicationFolder(executable_folder)) return executable_folder;
+  if (!isInstalledProgramFolder(executable_folder) && isOwnApplicationFolder(executable_folder)) {
+    return executable_folder;
+  }
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const std::string own = userDataFolder(xdg != nullptr ? xdg : "", homeFolder());
   // With no home at all there is nowhere better: the files are then not kept.

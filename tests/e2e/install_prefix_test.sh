@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The program installed into a prefix by root and used by two users: each
-# types a folder of their own, scans it, and after a restart finds their own
-# criteria and results in their own ~/.local/share/rindova; nothing is
-# written beside the installed program, and no installed folder is writable
-# by all users.
+# The program installed into a prefix by root and used by two users and by
+# root, who may write beside it: each types a folder of their own, scans it,
+# and after a restart finds their own criteria and results in their own
+# ~/.local/share/rindova; nothing is written beside the installed program,
+# and no installed folder is writable by all users.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/install_lib.sh"
 need_root
@@ -18,21 +18,23 @@ installed=$(find "$prefix" -printf '%p %s %m %T@\n' | sort)
 
 start_xvfb
 read -r -d '' first second < <(free_uids 2; printf '\0') || true
+users=("$first" "$second" 0)
 declare -A home tree expected
-for uid in "$first" "$second"; do
+for uid in "${users[@]}"; do
   home[$uid]=$(make_home "$uid")
   tree[$uid]="${home[$uid]}/pictures-$uid"
   mkdir -p "${tree[$uid]}/sub"
   for f in $(seq 1 30); do : >"${tree[$uid]}/p$f.jpg"; : >"${tree[$uid]}/sub/q$f.gif"; done
   chown -R "$uid:$uid" "${tree[$uid]}"
 done
-# The first user ticks JPG, the second GIF: their criteria differ too.
+# The first user and root tick JPG, the second user GIF: criteria differ too.
 expected[$first]=$(find "${tree[$first]}" -name '*.jpg' | sort)
 expected[$second]=$(find "${tree[$second]}" -name '*.gif' | sort)
+expected[0]=$(find "${tree[0]}" -name '*.jpg' | sort)
 rewritten_since() { [ "$(stat -c %.9Y "$2" 2>/dev/null)" != "$1" ]; }  # time file
-declare -A tick=([$first]=$PCHECK_JPG [$second]=$PCHECK_GIF)
+declare -A tick=([$first]=$PCHECK_JPG [$second]=$PCHECK_GIF [0]=$PCHECK_JPG)
 
-for uid in "$first" "$second"; do
+for uid in "${users[@]}"; do
   own="${home[$uid]}/.local/share/rindova"
   start_app as_user "$uid" "${home[$uid]}" "$program"
   [ ! -e "$own" ] || fail "user $uid: $own made before any write"
@@ -48,7 +50,7 @@ done
 
 # After a restart each user has their results back and, with nothing typed,
 # scans their own folder for their own type again.
-for uid in "$first" "$second"; do
+for uid in "${users[@]}"; do
   own="${home[$uid]}/.local/share/rindova"
   start_app as_user "$uid" "${home[$uid]}" "$program"
   s=$(shot "restarted-$uid")
@@ -66,4 +68,4 @@ done
 
 [ "$(find "$prefix" -printf '%p %s %m %T@\n' | sort)" = "$installed" ] ||
   fail "something changed beside the installed program"
-echo "ok: two users of one install, each with their own files"
+echo "ok: two users and root on one install, each with their own files"

@@ -127,6 +127,18 @@ TEST_F(ApplicationFolderTest, OwnWritableFolderKeepsTheFilesBesideTheProgram) {
   EXPECT_FALSE(fs::exists(data_)) << "the choice writes nothing";
 }
 
+// Installed, the program writes nothing beside itself, even for a user who
+// may write there (root in /usr/bin); a build tree has no such metadata.
+TEST_F(ApplicationFolderTest, InstalledProgramGivesTheUsersOwnFolder) {
+  const std::string bin = root_ + "/bin";
+  fs::create_directories(bin);
+  EXPECT_EQ(chooseApplicationFolder(bin), bin);
+  const fs::path metadata = fs::path(root_) / kInstalledMetadata;
+  fs::create_directories(metadata.parent_path());
+  touch(metadata.string());
+  EXPECT_EQ(chooseApplicationFolder(bin), data_ + "/rindova");
+}
+
 TEST_F(ApplicationFolderTest, FolderTheUserMayNotWriteGivesTheirOwnFolder) {
   EXPECT_EQ(chosenByAnotherUser(), data_ + "/rindova");
 }
