@@ -7,7 +7,8 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/install_lib.sh"
 need_root
 # One package test at a time on this machine, whichever tree it comes from.
-exec 9>/run/lock/rindova-package-test.lock
+# The lock is on a file every Debian system has, so it leaves nothing behind.
+exec 9</usr/bin/dpkg
 flock 9
 if dpkg-query -W -f='${Status}' rindova 2>/dev/null | grep -q 'install ok installed'; then
   echo "skip: a rindova package is installed on this machine already"
