@@ -9,6 +9,7 @@ packages=(
   clang-format clang-tidy                   # the format and tidy checks of CI
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets (and its image readers)
   libqt6svg6                                # the window icon (SVG)
+  libxcb1-dev                               # the window manager's frame, asked before a first show
   libgtest-dev libgmock-dev                 # unit tests
   fonts-ipafont-gothic                      # Japanese captions
   xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
@@ -19,7 +20,7 @@ packages=(
   dpkg-dev                                  # the package: its library dependencies
   lintian desktop-file-utils appstream      # the package's checks
 )
-[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 fonts-ipafont-gothic libgtest-dev libgmock-dev librsvg2-bin)
+[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic libgtest-dev libgmock-dev librsvg2-bin)
 
 missing=()
 for p in "${packages[@]}"; do

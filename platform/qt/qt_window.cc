@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/qt/frame_extents.h"
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_input_controls.h"
 #include "platform/qt/qt_picture_controls.h"
@@ -246,6 +247,13 @@ QMargins QtWindow::frameMargins() const {
       return margins;
     }
   }
+  // Not framed yet: the window manager tells what the frame will be.
+  if (!askedFrame_ && surface_) {
+    askedFrame_ = true;
+    frame_ = requestFrameExtents(*surface_);
+    if (frame_) services_.rememberFrameMargins(*frame_);
+  }
+  if (frame_) return *frame_;
   return services_.frameMargins();
 }
 

@@ -90,7 +90,8 @@ class QtWindow : public Window, private ControlHost {
   void add(std::unique_ptr<QtControl> control);
   QColor background() const;
   // The window manager's frame around the client area: this window's own
-  // once it is known, else the last one seen on any window, else none.
+  // once it is framed, else the one the window manager said it will have,
+  // else the last one seen on any window, else none.
   QMargins frameMargins() const;
 
   QtWindowServices& services_;
@@ -107,6 +108,8 @@ class QtWindow : public Window, private ControlHost {
   Size client_;                   // pixels
   Point position_;                // pixels, the outer top-left
   std::optional<Point> movedTo_;  // twips, as last given to moveTwips
+  mutable bool askedFrame_ = false;
+  mutable std::optional<QMargins> frame_;  // as the window manager announced it
   QEventLoop* modalLoop_ = nullptr;
   bool unloaded_ = false;
   std::shared_ptr<bool> alive_;  // false once destroyed (a modal loop may outlive it)
