@@ -60,8 +60,8 @@ start_xvfb() {
 start_openbox() {
   openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
   WM_PID=$!
-  wait_until 100 0.1 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-    fail "openbox did not start"
+  wait_until 300 0.1 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    fail "openbox did not start: $(cat "$E2E_DIR/openbox.log")"
 }
 
 # Starts the program (or the command given) and waits for its main window;
