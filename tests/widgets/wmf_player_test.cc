@@ -389,6 +389,45 @@ class WmfPlayerTest : public QObject {
     QCOMPARE(empty > 0, gaps);
   }
 
+  // Real-world metafiles made by drawing programs (make_metafiles.sh in
+  // the fixture folder), each against another renderer's picture of it: the
+  // RMSE over the red, green and blue channels (0..1) of both on white.
+  void fidelity_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("bound");
+    // Bounds a little above the figures measured (0.0029, 0.0030, 0.0069):
+    // edges anti-aliased a little differently, nothing missing or misplaced.
+    QTest::newRow("shapes by LibreOffice") << QStringLiteral("shapes-libreoffice") << 0.006;
+    QTest::newRow("chart by LibreOffice") << QStringLiteral("chart-libreoffice") << 0.006;
+    QTest::newRow("rings by Inkscape") << QStringLiteral("rings-inkscape") << 0.012;
+  }
+  void fidelity() {
+    QFETCH(QString, name);
+    QFETCH(double, bound);
+    const QString base = QStringLiteral(RINDOVA_METAFILE_DIR "/") + name;
+    QFile file(base + QStringLiteral(".wmf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QImage reference =
+        QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!reference.isNull());
+    const QImage drawn = renderWmf(file.readAll());
+    QCOMPARE(drawn.size(), reference.size());
+    QImage shown(drawn.size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    QPainter(&shown).drawImage(0, 0, drawn);
+    double sum = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb a = shown.pixel(x, y);
+        const QRgb b = reference.pixel(x, y);
+        for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)})
+          sum += (d / 255.0) * (d / 255.0);
+      }
+    const double rmse = std::sqrt(sum / (3.0 * shown.width() * shown.height()));
+    qInfo("%s: RMSE %.4f (bound %.4f)", qPrintable(name), rmse, bound);
+    QVERIFY(rmse <= bound);
+  }
+
   // Hatches show the background colour between their lines when the
   // background mode is opaque, nothing when it is transparent.
   void hatchedBrush_data() {
