@@ -75,7 +75,7 @@ void ImageViewer::handleEvent(const Event& event) {
 }
 
 void cellDoubleClick(MainContext& ctx, int n) {
-  if (n < 1 || n > kCellCount || scanRunning(ctx.window)) return;
+  if (!isCell(n) || scanRunning(ctx.window)) return;
   ctx.shared.ViewPath = ctx.state.PagePaths[n];
   if (!FileExists(ctx.files, ctx.shared.ViewPath)) return;
   ImageViewer viewer(ctx.ui, ctx.shared);

@@ -4,6 +4,8 @@
 
 namespace rindova {
 
+bool isCell(int n) { return n >= 1 && n <= kCellCount; }
+
 void BuildGrid(Window& window) {
   for (int n = 2; n <= kCellCount; ++n) {
     if (!window.createElement("pImage", n)) continue;
@@ -27,7 +29,7 @@ void ClearCells(MainContext& ctx) {
 }
 
 void FillCell(MainContext& ctx, int n, std::string_view path) {
-  if (n < 1 || n > kCellCount) return;
+  if (!isCell(n)) return;
   auto& cell = ctx.window.picture("pImage", n);
   cell.loadPicture(path);
   cell.setPointer(Pointer::Hand);
@@ -37,7 +39,7 @@ void FillCell(MainContext& ctx, int n, std::string_view path) {
 bool scanRunning(Window& window) { return window.command("Cmd_Stop").enabled(); }
 
 void cellPointerMove(MainContext& ctx, int n) {
-  if (n < 1 || n > kCellCount || scanRunning(ctx.window)) return;
+  if (!isCell(n) || scanRunning(ctx.window)) return;
   ctx.window.textBox("txt_F_Name").setText(ctx.state.PagePaths[n]);
 }
 

@@ -11,6 +11,10 @@
 
 namespace rindova {
 
+// Whether n numbers a cell of the grid (1..98): events and fills for any
+// other number are ignored.
+bool isCell(int n);
+
 // Makes cells 2..98 as copies of cell 1 and places them.  Run once by Load.
 void BuildGrid(Window& window);
 
