@@ -1,29 +1,18 @@
 #include "controls/property_store.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <utility>
+
+#include "platform/text_codec.h"
 
 namespace rindova {
 namespace {
 
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::optional<double> parseNumber(std::string_view text) {
-  text = trimBlanks(text);
+// The number a stored property text holds: decimal in the C form, or &H and
+// up to 8 hexadecimal digits; blanks and tabs around it.
+std::optional<double> storedNumber(std::string_view text) {
+  text = trimBlanksAndTabs(text);
   if (text.empty()) return std::nullopt;
   if (text.size() > 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
     std::uint64_t value = 0;
@@ -80,16 +69,16 @@ std::string booleanText(bool value) { return value ? "True" : "False"; }
 std::string wholeText(long long value) { return std::to_string(value); }
 
 std::optional<bool> storedBoolean(std::string_view text) {
-  const auto trimmed = trimBlanks(text);
-  if (equalsIgnoringCase(trimmed, "True")) return true;
-  if (equalsIgnoringCase(trimmed, "False")) return false;
-  const auto number = parseNumber(trimmed);
+  const auto trimmed = trimBlanksAndTabs(text);
+  if (equalsIgnoringAsciiCase(trimmed, "True")) return true;
+  if (equalsIgnoringAsciiCase(trimmed, "False")) return false;
+  const auto number = storedNumber(trimmed);
   if (!number) return std::nullopt;
   return *number != 0;
 }
 
 std::optional<long long> storedWhole(std::string_view text, long long minimum, long long maximum) {
-  const auto number = parseNumber(text);
+  const auto number = storedNumber(text);
   if (!number) return std::nullopt;
   const double rounded = std::nearbyint(*number);  // the default mode: ties to even
   if (rounded < static_cast<double>(minimum) || rounded > static_cast<double>(maximum))

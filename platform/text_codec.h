@@ -40,7 +40,11 @@ std::string_view firstCharacters(std::string_view text, std::size_t n);
 // The last n characters of text (all of it when shorter).
 std::string_view lastCharacters(std::string_view text, std::size_t n);
 
-// ASCII letters upper-cased; every other byte unchanged.
+// ASCII letters upper-cased; every other byte unchanged (whatever the locale:
+// std::toupper would change bytes of a non-UTF-8 locale).
+constexpr char asciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string asciiUpper(std::string_view text);
 
 // True when a and b are equal with ASCII letters compared without case.
