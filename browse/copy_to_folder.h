@@ -14,8 +14,9 @@ namespace rindova {
 inline constexpr const char* kCopiedMessage = "指定フォルダにコピーしました！";
 inline constexpr const char* kCopyFailedMessage = "失敗しました！ ";
 
-// text without its trailing blanks, with a separator appended unless it
-// already ends in one.
+// text without its trailing blanks, with '/' appended unless it already ends
+// in one.  The name is the window design's; on Windows the separator is a
+// backslash, here the path separator kSeparator.
 std::string AddBackslash(std::string_view text);
 
 // True when path, with AddBackslash applied, names an existing folder.
