@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   for (auto* button : buttons) {
     button->initialize();
-    button->enabledFlag();
+    button->readEnabled();
   }
 
   QCursor::setPos(form.mapToGlobal(QPoint(300, 300)));

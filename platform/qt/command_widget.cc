@@ -81,7 +81,7 @@ std::string CommandWidget::caption() const { return button_.caption(); }
 
 void CommandWidget::setCaption(std::string_view caption) { button_.setCaption(caption); }
 
-bool CommandWidget::enabledFlag() { return button_.enabled(); }
+bool CommandWidget::readEnabled() { return button_.enabled(); }
 
 void CommandWidget::setEnabledFlag(bool enabled) { button_.setEnabled(enabled); }
 
@@ -168,7 +168,7 @@ QFont CommandWidget::captionFont() const {
 void CommandWidget::resizeEvent(QResizeEvent*) {
   surface_.resize(screenPixelsOf(*this));
   face_drawn_ = false;
-  caption_place_ = CaptionPlacementFor(sizeTwips());
+  caption_place_ = captionPlacementFor(sizeTwips());
   button_.resized();
 }
 

@@ -40,7 +40,7 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
 
   // The Enabled getter: the first read enables a button created without
   // stored properties, and every read repaints the face.
-  bool enabledFlag();
+  bool readEnabled();
   void setEnabledFlag(bool enabled);
 
   // State 1 and hover polling every 100 ms from now on.

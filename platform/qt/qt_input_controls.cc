@@ -165,7 +165,7 @@ QtCommand::QtCommand(ControlHost& host, const ControlDesign& design, bool pixelU
 }
 
 bool QtCommand::enabled() const {
-  if (button_) flag_ = button_->enabledFlag();
+  if (button_) flag_ = button_->readEnabled();
   return flag_.value_or(enabled_);
 }
 

@@ -95,7 +95,7 @@ class CommandWidgetTest : public QObject {
   void loadsFromStoredPropertiesAndPaintsNormal() {
     QCOMPARE(button_->caption(), std::string("終了"));
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Normal, false));
-    QVERIFY(button_->enabledFlag());
+    QVERIFY(button_->readEnabled());
     QCOMPARE(button_->button().state(), ButtonState::Uninitialised);
     QCOMPARE(button_->storedProperties(), (StoredProperties{{"Caption", "終了"}}));
   }
@@ -168,7 +168,7 @@ class CommandWidgetTest : public QObject {
     // The left press took the focus: the state follows it, the face does not.
     QVERIFY(button_->hasFocus());
     QCOMPARE(button_->button().state(), ButtonState::Selected);
-    QVERIFY(!button_->enabledFlag());
+    QVERIFY(!button_->readEnabled());
     QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Disable, false));
   }
 
@@ -201,7 +201,7 @@ class CommandWidgetTest : public QObject {
     QTest::qWait(500);
     QCOMPARE(counter.paints, 0);
     // Reading Enabled repaints the same face: the image is kept, no paint is asked for.
-    button_->enabledFlag();
+    button_->readEnabled();
     QCoreApplication::processEvents();
     QCOMPARE(counter.paints, 0);
   }
