@@ -48,7 +48,7 @@ std::array<FaceSlice, 8> FaceSlices(Size face_twips) {
   }};
 }
 
-CaptionPlacement CaptionPlacementFor(Size face_twips) {
+CaptionPlacement captionPlacementFor(Size face_twips) {
   const int w = std::clamp(face_twips.width, 0, kMaxTwips);
   const int h = std::clamp(face_twips.height, 0, kMaxTwips);
   CaptionPlacement placement;
@@ -59,7 +59,7 @@ CaptionPlacement CaptionPlacementFor(Size face_twips) {
   return placement;
 }
 
-bool GradientFlippedFor(ButtonState state, bool previous) {
+bool gradientFlippedFor(ButtonState state, bool previous) {
   switch (state) {
     case ButtonState::Normal:
     case ButtonState::Selected:
@@ -99,7 +99,7 @@ CaptionPlacement DrawFace(RasterSurface& surface, Size face_twips, const Picture
       surface.drawPicture(*picture, toPixels(slice.source, source),
                           toPixels(slice.face, {twips_per_pixel, twips_per_pixel}));
   }
-  return CaptionPlacementFor(face_twips);
+  return captionPlacementFor(face_twips);
 }
 
 }  // namespace rindova

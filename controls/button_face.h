@@ -60,12 +60,12 @@ struct CaptionPlacement {
   int height = kCaptionHeightTwips;
   friend bool operator==(const CaptionPlacement&, const CaptionPlacement&) = default;
 };
-CaptionPlacement CaptionPlacementFor(Size face_twips);
+CaptionPlacement captionPlacementFor(Size face_twips);
 
 // The gradient's orientation for a paint in `state`: Normal and Selected put
 // white on top (false), Highlight the blue-grey (true); Uninitialised and
 // HighlightSelected keep the orientation of the previous paint.
-bool GradientFlippedFor(ButtonState state, bool previous);
+bool gradientFlippedFor(ButtonState state, bool previous);
 
 // Fills the surface but its last row and column with the vertical gradient
 // from vertex (0, 0) to vertex (width - 1, height - 1): white at the top and

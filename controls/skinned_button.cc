@@ -129,7 +129,7 @@ void SkinnedButton::run(ButtonTrigger trigger) {
 }
 
 void SkinnedButton::paint(ButtonFace face) {
-  gradient_flipped_ = GradientFlippedFor(state_, gradient_flipped_);
+  gradient_flipped_ = gradientFlippedFor(state_, gradient_flipped_);
   host_.paintFace(face, gradient_flipped_);
 }
 

@@ -166,9 +166,9 @@ class ButtonFaceTest : public QObject {
     QImageSurface state2({77, 25});
     QImageSurface state3({77, 25});
     DrawFace(state2, {1155, 375}, &statePicture(ButtonFace::Normal),
-             GradientFlippedFor(ButtonState::Highlight, false));
+             gradientFlippedFor(ButtonState::Highlight, false));
     DrawFace(state3, {1155, 375}, &statePicture(ButtonFace::Normal),
-             GradientFlippedFor(ButtonState::Selected, true));
+             gradientFlippedFor(ButtonState::Selected, true));
     for (int y = 0; y < 25; ++y)
       for (int x = 0; x < 77; ++x) {
         const bool band = x < 4 || x >= 73 || y < 4 || y >= 21;
