@@ -1,6 +1,7 @@
 #include "platform/qt/qt_input_controls.h"
 
 #include <QPalette>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
@@ -37,6 +38,19 @@ int toValue(Qt::CheckState state) {
   }
 }
 
+// The style's indicator, no larger than the box is high: the type boxes are
+// 13 pixels high, and a taller indicator loses its bottom edge.
+class FittingIndicatorStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int size = QProxyStyle::pixelMetric(metric, option, widget);
+    if ((metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) && widget != nullptr)
+      return std::min(size, widget->height());
+    return size;
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -46,10 +60,15 @@ QtCheckBox::QtCheckBox(ControlHost& host, const ControlDesign& design, bool pixe
     : QtControl(host, design, pixelUnits) {
   auto* box = new ValueCheckBox(toQString(design.caption), parent);
   box_ = box;
+  auto* style = new FittingIndicatorStyle;
+  style->setParent(box);
+  box->setStyle(style);
   if (design.back_colour) {
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, toQColor(*design.back_colour));
     box->setPalette(palette);
+    // A button fills with the button colour unless told otherwise.
+    box->setBackgroundRole(QPalette::Window);
     box->setAutoFillBackground(true);
   }
   if (design.fore_colour) {

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +29,7 @@
 #include "platform/qt/frame_panel_widget.h"
 #include "platform/qt/picture_widgets.h"
 #include "platform/qt/qt_control.h"
+#include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/qt_window_services.h"
 
@@ -117,6 +120,8 @@ class MainWindowLayoutTest : public QObject {
   void scrollBarRaisesChangeOncePerChange();
   void scrollBarDragRaisesScrollThenOneChange();
   void checkBoxValues();
+  void checkBoxIsDrawnWholeOnItsBackColour_data();
+  void checkBoxIsDrawnWholeOnItsBackColour();
   void userClicksReachTheHandler();
   void titleBarCloseIsDeliveredAndRefused();
   void yieldProcessesEventsInATightLoop();
@@ -560,6 +565,54 @@ void MainWindowLayoutTest::scrollBarDragRaisesScrollThenOneChange() {
   widget->setSliderDown(false);
   QCOMPARE(handler_.count("P_HScroll", EventKind::Scroll), 6);
   QCOMPARE(handler_.count("P_HScroll", EventKind::Change), 1);
+}
+
+void MainWindowLayoutTest::checkBoxIsDrawnWholeOnItsBackColour_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("index");
+  for (int k = 0; k < 5; ++k)
+    QTest::newRow(qPrintable(QStringLiteral("PCheck(%1)").arg(k))) << "PCheck" << k;
+  QTest::newRow("Chk_Size") << "Chk_Size" << -1;
+}
+
+// The type boxes are 13 pixels high, less than the style's indicator.
+void MainWindowLayoutTest::checkBoxIsDrawnWholeOnItsBackColour() {
+  QFETCH(QString, name);
+  QFETCH(int, index);
+  const std::string control_name = name.toStdString();
+  auto* box = qobject_cast<QCheckBox*>(widget(control_name, index));
+  QVERIFY(box);
+  const ControlDesign* design = nullptr;
+  for (const auto& c : mainWindowDesign().controls)
+    if (c.name == control_name && c.index == index) design = &c;
+  QVERIFY(design && design->back_colour);
+  const QColor back = qt::toQColor(*design->back_colour);
+  for (int value : {0, 1}) {
+    window_->checkBox(control_name, index).setValue(value);
+    const QImage shown = box->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    // Beside the caption, the box shows the layout's colour.
+    QCOMPARE(shown.pixelColor(shown.width() - 1, 0).rgb(), back.rgb());
+    // The indicator lies inside the box, its four edges drawn.
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QVERIFY2(indicator.top() >= 0 && indicator.bottom() < box->height(),
+             qPrintable(QStringLiteral("indicator rows %1..%2 in a box of %3")
+                            .arg(indicator.top())
+                            .arg(indicator.bottom())
+                            .arg(box->height())));
+    const int middle_x = static_cast<int>((indicator.center().x() + 0.5) * ratio);
+    const int middle_y = static_cast<int>((indicator.center().y() + 0.5) * ratio);
+    const auto edgeAt = [&](int x, int y) {
+      return shown.pixelColor(x, y).lightness() < back.lightness() - 40;
+    };
+    QVERIFY2(edgeAt(middle_x, static_cast<int>(indicator.bottom() * ratio)), "no bottom edge");
+    QVERIFY2(edgeAt(middle_x, static_cast<int>(indicator.top() * ratio)), "no top edge");
+    QVERIFY2(edgeAt(static_cast<int>(indicator.left() * ratio), middle_y), "no left edge");
+    QVERIFY2(edgeAt(static_cast<int>(indicator.right() * ratio), middle_y), "no right edge");
+  }
 }
 
 void MainWindowLayoutTest::checkBoxValues() {
