@@ -6,6 +6,7 @@
 
 #include "platform/posix/application_folder.h"
 #include "platform/posix/posix_file_services.h"
+#include "platform/qt/qt_translation.h"
 #include "platform/qt/qt_window_services.h"
 #include "platform/qt/resources_init.h"
 #include "search/main_state.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Rindova");
   QApplication::setQuitOnLastWindowClosed(false);  // the main window ends the program itself
   rindova::qt::initResources();
+  rindova::qt::installQtTranslation(app);
   QApplication::setWindowIcon(QIcon(":/rindova/rindova.svg"));
 
   rindova::PosixFileServices files(

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window_services.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
@@ -27,6 +29,8 @@ namespace rindova::qt {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
+// The folder dialog's accept button, as its title names it.
+constexpr const char* kFolderDialogAccept = "ＯＫ";
 
 int twipsPerPixel(qreal dotsPerInch) {
   if (dotsPerInch <= 0) return kTwipsPerPixel;
@@ -140,6 +144,8 @@ std::optional<Point> QtWindowServices::cursorPosition() const {
 void QtWindowServices::messageBox(std::string_view text) {
   QMessageBox box(QMessageBox::NoIcon, toQString(kAppTitle), toQString(text), QMessageBox::Ok,
                   QApplication::activeWindow());
+  // One OK button and no icon, also none on the button that some styles give.
+  if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
   box.setWindowModality(box.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
   box.exec();
 }
@@ -148,9 +154,13 @@ std::string QtWindowServices::chooseFolder(Window& owner, std::string_view title
   QWidget* parent = nullptr;
   if (auto* window = dynamic_cast<QtWindow*>(&owner)) parent = window->widget();
   if (!parent) parent = QApplication::activeWindow();
-  const QString chosen = QFileDialog::getExistingDirectory(
-      parent, toQString(title), QDir::homePath(),
-      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  QFileDialog dialog(parent, toQString(title), QDir::homePath());
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  // The title asks the user to press ＯＫ: the accept button says so.
+  dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(kFolderDialogAccept));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString chosen = dialog.selectedFiles().constFirst();
   if (chosen.isEmpty()) return {};
   const QByteArray bytes = QFile::encodeName(QDir::cleanPath(chosen));
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
