@@ -6,29 +6,24 @@
 
 namespace rindova {
 
-// One class serves every kind of control; `kind` decides what its value
-// means, as the real backend's widgets would.
-class FakeWindow::FakeControl final : public CheckBox,
-                                      public TextBox,
-                                      public Label,
-                                      public ScrollBar,
-                                      public PictureHolder,
-                                      public Timer,
-                                      public Command {
+// The state every kind of fake control keeps, and the Control part of it.
+// Each kind below adds the interface of its kind, as the real backend's
+// controls do, so that a control looked up under the wrong kind (a label as
+// a text box) aborts here as it would in the program.
+class FakeWindow::FakeControl : public virtual Control {
  public:
   FakeControl(FakeWindow& window, const ControlDesign& design)
       : window_(window),
         design_(design),
-        text_(design.caption),
         enabled_(design.enabled),
         visible_(design.visible),
         position_{design.left, design.top},
         size_{design.width, design.height},
-        pointer_(design.pointer) {}
+        pointer_(design.pointer),
+        text_(design.caption) {}
 
   const ControlDesign& design() const { return design_; }
 
-  // Control
   bool enabled() const override { return enabled_; }
   void setEnabled(bool enabled) override { enabled_ = enabled; }
   bool visible() const override { return visible_; }
@@ -39,44 +34,22 @@ class FakeWindow::FakeControl final : public CheckBox,
   void setPointer(Pointer pointer) override { pointer_ = pointer; }
   Pointer pointer() const override { return pointer_; }
 
-  // CheckBox and ScrollBar
-  int value() const override { return value_; }
-  bool setValue(int value) override {
-    if (design_.kind == ControlKind::HScrollBar) {
-      if (value < minimum_ || value > maximum_) return false;
-      if (value == value_) return true;
-      value_ = value;
-      window_.deliver({design_.name, design_.index, EventKind::Change});
-      return true;
-    }
-    if (value < 0 || value > 2) return false;
+ protected:
+  // Scroll bar: each change of the value raises Change.
+  bool setBarValue(int value) {
+    if (value < minimum_ || value > maximum_) return false;
+    if (value == value_) return true;
     value_ = value;
+    window_.deliver({design_.name, design_.index, EventKind::Change});
     return true;
   }
-  int minimum() const override { return minimum_; }
-  int maximum() const override { return maximum_; }
-  bool setMinimum(int minimum) override {
-    if (minimum < -32768 || minimum > 32767) return false;
-    minimum_ = minimum;
+  bool setBarBound(int& bound, int value) {
+    if (value < -32768 || value > 32767) return false;
+    bound = value;
     clampValue();
     return true;
   }
-  bool setMaximum(int maximum) override {
-    if (maximum < -32768 || maximum > 32767) return false;
-    maximum_ = maximum;
-    clampValue();
-    return true;
-  }
-
-  // TextBox, Label and Command
-  std::string text() const override { return text_; }
-  void setText(std::string_view text) override { text_ = text; }
-  std::string caption() const override { return text_; }
-  void setCaption(std::string_view caption) override { text_ = caption; }
-  void initialize() override { window_.initialized.push_back(design_.name); }
-
-  // PictureHolder
-  bool loadPicture(std::string_view path) override {
+  bool load(std::string_view path) {
     auto& services = window_.services_;
     services.pictures_loaded.emplace_back(path);
     std::optional<Size> decoded = services.decoder ? services.decoder(path)
@@ -84,19 +57,11 @@ class FakeWindow::FakeControl final : public CheckBox,
                                                    : std::optional<Size>(Size{32, 32});
     if (!decoded) return false;
     picture_ = *decoded;
-    picture_path_ = path;
     if (design_.auto_size)
       size_ = {decoded->width * kTwipsPerPixel, decoded->height * kTwipsPerPixel};
     return true;
   }
-  void clearPicture() override {
-    picture_.reset();
-    picture_path_.clear();
-  }
-  bool hasPicture() const override { return picture_.has_value(); }
-  std::optional<Size> pictureSize() const override { return picture_; }
-  void moveScreenPixels(Point at) override { move({at.x * kTwipsPerPixel, at.y * kTwipsPerPixel}); }
-  const std::string& picturePath() const { return picture_path_; }
+  void recordInitialize() { window_.initialized.push_back(design_.name); }
 
  private:
   void clampValue() {
@@ -109,18 +74,110 @@ class FakeWindow::FakeControl final : public CheckBox,
 
   FakeWindow& window_;
   ControlDesign design_;
-  std::string text_;
   bool enabled_;
   bool visible_;
   Point position_;
   Size size_;
   Pointer pointer_;
-  int value_ = 0;
+
+ protected:
+  std::string text_;  // of a text box, a label, a command
+  int value_ = 0;     // of a check box, a scroll bar
   int minimum_ = 0;
   int maximum_ = 32767;
   std::optional<Size> picture_;
-  std::string picture_path_;
 };
+
+namespace {
+
+using FakeControl = FakeWindow::FakeControl;
+
+class FakeCheckBox final : public FakeControl, public CheckBox {
+ public:
+  using FakeControl::FakeControl;
+  int value() const override { return value_; }
+  bool setValue(int value) override {
+    if (value < 0 || value > 2) return false;
+    value_ = value;
+    return true;
+  }
+};
+
+class FakeTextBox final : public FakeControl, public TextBox {
+ public:
+  using FakeControl::FakeControl;
+  std::string text() const override { return text_; }
+  void setText(std::string_view text) override { text_ = text; }
+};
+
+class FakeLabel final : public FakeControl, public Label {
+ public:
+  using FakeControl::FakeControl;
+  std::string caption() const override { return text_; }
+  void setCaption(std::string_view caption) override { text_ = caption; }
+};
+
+class FakeScrollBar final : public FakeControl, public ScrollBar {
+ public:
+  using FakeControl::FakeControl;
+  int minimum() const override { return minimum_; }
+  int maximum() const override { return maximum_; }
+  int value() const override { return value_; }
+  bool setMinimum(int minimum) override { return setBarBound(minimum_, minimum); }
+  bool setMaximum(int maximum) override { return setBarBound(maximum_, maximum); }
+  bool setValue(int value) override { return setBarValue(value); }
+};
+
+// A picture box or an image cell.
+class FakePicture final : public FakeControl, public PictureHolder {
+ public:
+  using FakeControl::FakeControl;
+  bool loadPicture(std::string_view path) override { return load(path); }
+  void clearPicture() override { picture_.reset(); }
+  bool hasPicture() const override { return picture_.has_value(); }
+  std::optional<Size> pictureSize() const override { return picture_; }
+  void moveScreenPixels(Point at) override { move({at.x * kTwipsPerPixel, at.y * kTwipsPerPixel}); }
+};
+
+class FakeTimer final : public FakeControl, public Timer {
+ public:
+  using FakeControl::FakeControl;
+};
+
+class FakeCommand final : public FakeControl, public Command {
+ public:
+  using FakeControl::FakeControl;
+  std::string caption() const override { return text_; }
+  void setCaption(std::string_view caption) override { text_ = caption; }
+  void initialize() override { recordInitialize(); }
+};
+
+// The fake of the design's kind; a frame and a line are plain controls.
+std::unique_ptr<FakeControl> makeControl(FakeWindow& window, const ControlDesign& design) {
+  switch (design.kind) {
+    case ControlKind::Command:
+      return std::make_unique<FakeCommand>(window, design);
+    case ControlKind::CheckBox:
+      return std::make_unique<FakeCheckBox>(window, design);
+    case ControlKind::TextBox:
+      return std::make_unique<FakeTextBox>(window, design);
+    case ControlKind::Label:
+      return std::make_unique<FakeLabel>(window, design);
+    case ControlKind::PictureBox:
+    case ControlKind::Image:
+      return std::make_unique<FakePicture>(window, design);
+    case ControlKind::HScrollBar:
+      return std::make_unique<FakeScrollBar>(window, design);
+    case ControlKind::Timer:
+      return std::make_unique<FakeTimer>(window, design);
+    case ControlKind::Frame:
+    case ControlKind::Line:
+      break;
+  }
+  return std::make_unique<FakeControl>(window, design);
+}
+
+}  // namespace
 
 // --- FakeWindow --------------------------------------------------------------
 
@@ -133,8 +190,7 @@ FakeWindow::FakeWindow(RecordingWindowServices& services, const WindowDesign& de
       client_pixels_{design.client_width / kTwipsPerPixel, design.client_height / kTwipsPerPixel},
       caption_(design.caption),
       back_colour_(design.back_colour) {
-  for (const auto& control : design.controls)
-    controls_.push_back(std::make_unique<FakeControl>(*this, control));
+  for (const auto& control : design.controls) controls_.push_back(makeControl(*this, control));
 }
 
 FakeWindow::~FakeWindow() = default;
@@ -162,7 +218,7 @@ bool FakeWindow::createElement(std::string_view name, int index) {
   if (!first) return false;
   ControlDesign copy = first->design();
   copy.index = index;
-  auto element = std::make_unique<FakeControl>(*this, copy);
+  auto element = makeControl(*this, copy);
   element->setVisible(false);
   element->setPointer(first->pointer());
   element->move(first->position());

@@ -1,11 +1,12 @@
 #pragma once
 
 // A window system for tests: windows built from the same layout tables as
-// the real ones, controls that remember what was set, a record of what the
-// program showed (messages, animations, opened addresses, pictures loaded),
-// and a yield that runs scripted user actions, so that re-entrant handlers
-// (a Stop click inside the walk, a page request inside a page display) are
-// tested deterministically.
+// the real ones, controls of the kind their design gives (a look-up under
+// another kind aborts, as in the real backend) that remember what was set,
+// a record of what the program showed (messages, animations, opened
+// addresses, pictures loaded), and a yield that runs scripted user actions,
+// so that re-entrant handlers (a Stop click inside the walk, a page request
+// inside a page display) are tested deterministically.
 //
 // User actions (click, dblClick, mouseDown, mouseMove, change a scroll bar)
 // go through the same rule as real input: a disabled control receives none.
@@ -131,8 +132,10 @@ class FakeWindow : public Window {
   // Delivers an event as the window system would.
   void deliver(const Event& event);
 
- private:
+  // The controls' common part; one class of each kind derives from it.
   class FakeControl;
+
+ private:
   FakeControl* find(std::string_view name, int index) const;
 
   RecordingWindowServices& services_;
