@@ -13,7 +13,8 @@ changed=()
 if [ "${1:-}" != "--all" ]; then
   base=$(git merge-base HEAD main 2>/dev/null || true)
   if [ -n "$base" ]; then
-    mapfile -t touched < <(git diff --name-only --diff-filter=d "$base" -- '*.cc' '*.cpp' '*.h')
+    mapfile -t touched < <(git diff --name-only --diff-filter=d "$base" -- '*.cc' '*.cpp' '*.h'
+      git ls-files --others --exclude-standard -- '*.cc' '*.cpp' '*.h')
     for f in "${touched[@]}"; do
       # A header is checked through the source of the same name, when it has one.
       case "$f" in *.h) f="${f%.h}.cc" ;; esac
