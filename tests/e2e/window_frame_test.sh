@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Window geometry under a window manager (openbox), from the first opening
-# on: the main window's framed outline is centred across the screen, one
+# Window geometry without and with a window manager (openbox), from the
+# first opening on: the main window's framed outline is centred across the screen, one
 # third of the free height below its top, and the
 # viewer's framed outline is the screen, at its first opening as at its
 # second.  The frame is what the window manager reports around the window.
@@ -15,20 +15,24 @@ framed() {  # window id
   read -r x y w h < <(xwininfo -id "$1" | awk '
     /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
     /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
-  [ -n "$b" ] || fail "no frame extents on window $1"
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,) || true
+  if [ -z "$b" ]; then
+    [ -z "$WM_PID" ] || fail "no frame extents on window $1"
+    l=0 r=0 t=0 b=0
+  fi
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 near() { [ $(( ($1 - $2) * ($1 - $2) )) -le 1 ]; }
 
 write_settings PIC0=1 PIC1=0 PIC2=0 PIC3=0 PIC4=0 "Path=$tree" Size=0
 start_xvfb
-start_openbox
+for manager in none openbox; do
+[ "$manager" = openbox ] && start_openbox
 start_app
 read -r left top width height < <(framed "$WID")
 near "$left" $(( (1024 - width) / 2 )) && near "$top" $(( (768 - height) / 3 )) ||
   fail "main window framed at $left,$top ${width}x$height: not where Load put it"
-[ "$height" -gt 565 ] || fail "main window has no title bar ($height high)"
+[ "$manager" = none ] || [ "$height" -gt 565 ] || fail "main window has no title bar ($height high)"
 
 click_at $SCAN_START
 wait_until 50 0.1 records_at_least 1 || fail "the scan found nothing"
@@ -43,11 +47,12 @@ for opening in first second; do
   viewer=$(visible_window "$VIEWER_TITLE")
   shot "viewer_$opening" >/dev/null
   outline=$(framed "$viewer")
-  [ "$outline" = "0 0 1024 768" ] || fail "$opening viewer framed at $outline"
+  [ "$outline" = "0 0 1024 768" ] || fail "$manager: $opening viewer framed at $outline"
   xdotool mousemove 512 400 click 1
   wait_until 30 0.1 no_visible_window "$VIEWER_TITLE" || fail "the viewer did not close"
   sleep 0.3
 done
 click_at $CMD_END
 [ "$(wait_app_exit)" = 0 ] || fail "exit status"
+done
 echo "ok: window frames"
