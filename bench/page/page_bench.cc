@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -23,6 +24,7 @@
 #include "bench/page/startup_probe.h"
 #include "bench/page/viewer_timing.h"
 #include "bench/page/vips_peer.h"
+#include "platform/qt/picture_loader.h"
 
 namespace rindova::bench {
 namespace {
@@ -142,6 +144,11 @@ int parentMain(int argc, char** argv, Flags& flags) {
   static char qt_name[] = "page_bench";
   static char* qt_argv[] = {qt_name, nullptr};
   QApplication app(qt_argc, qt_argv);
+  // QT_SCALE_FACTOR=2 measures a screen scaled to 200 %: cells of 64 x 64.
+  const double pixel_ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+  const int cell_side = qt::cellSideFor(pixel_ratio);
+  std::printf("screen pixel ratio %.2f: cells decoded at %d x %d\n\n", pixel_ratio, cell_side,
+              cell_side);
 
   Stopwatch made;
   const auto photos = makeJpegs(scratch.subfolder("photos"), count, page_form, threads);
@@ -181,7 +188,7 @@ int parentMain(int argc, char** argv, Flags& flags) {
   std::vector<double> vips;
   int vips_status = 0;
   for (int r = 0; r < runs; ++r) {
-    const ProcessRun run = runVipsThumbnails(photos, thumbs, jobs);
+    const ProcessRun run = runVipsThumbnails(photos, thumbs, jobs, cell_side);
     if (run.exit_status != 0) vips_status = run.exit_status;
     vips.push_back(run.seconds);
   }
@@ -193,8 +200,8 @@ int parentMain(int argc, char** argv, Flags& flags) {
               ms(reload.fill_seconds), ms(reload.handler_seconds));
   std::printf("  Cmd_Page click (median of %zu)           %8.1f ms   (handler %.1f ms)\n",
               fills.size(), ms(page), ms(median(handlers)));
-  std::printf("  vipsthumbnail --size 32x32, %d processes at a time, one per file  %8.1f ms%s\n",
-              jobs, ms(peer), vips_status ? "   (SOME RUNS FAILED)" : "");
+  std::printf("  vipsthumbnail --size %dx%d, %d processes at a time, one per file  %8.1f ms%s\n",
+              cell_side, cell_side, jobs, ms(peer), vips_status ? "   (SOME RUNS FAILED)" : "");
   const double ratio = page / peer;
   const bool page_met = ratio <= 0.5 && filled == std::min(count, 98) && vips_status == 0;
   all_met &= page_met;
