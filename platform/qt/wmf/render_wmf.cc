@@ -24,7 +24,7 @@ std::optional<Parsed> parse(const QByteArray& bytes) {
   return Parsed{*header, *frame};
 }
 
-QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size) {
+QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size, Deadline deadline) {
   if (size.width() < 1 || size.height() < 1 || size.width() > wmf::kMaxOutputSide ||
       size.height() > wmf::kMaxOutputSide ||
       std::int64_t{size.width()} * size.height() > wmf::kMaxOutputPixels)
@@ -37,7 +37,7 @@ QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size) {
   wmf::WmfRecordReader reader(bytes, parsed.header.first_record);
   wmf::WmfRecord record;
   while (reader.next(record))
-    if (!player.play(record)) break;
+    if (passed(deadline) || !player.play(record)) break;
   painter.end();
   return image;
 }
@@ -47,13 +47,13 @@ QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size) {
 QImage renderWmf(const QByteArray& bytes) {
   const auto parsed = parse(bytes);
   if (!parsed) return {};
-  return render(bytes, *parsed, parsed->frame.natural);
+  return render(bytes, *parsed, parsed->frame.natural, kNoDeadline);
 }
 
-QImage renderWmf(const QByteArray& bytes, QSize size) {
+QImage renderWmf(const QByteArray& bytes, QSize size, Deadline deadline) {
   const auto parsed = parse(bytes);
   if (!parsed) return {};
-  return render(bytes, *parsed, size);
+  return render(bytes, *parsed, size, deadline);
 }
 
 std::optional<QSize> wmfNaturalSize(const QByteArray& bytes) {

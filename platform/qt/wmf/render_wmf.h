@@ -17,6 +17,8 @@
 #include <QSize>
 #include <optional>
 
+#include "platform/qt/deadline.h"
+
 namespace rindova::qt {
 
 // The metafile rendered at its natural size (wmf_frame.h); a null image
@@ -25,7 +27,8 @@ QImage renderWmf(const QByteArray& bytes);
 
 // The metafile's frame stretched onto `size` pixels (aspect not kept); a
 // null image as above, or for a size outside 1..16384 in either axis.
-QImage renderWmf(const QByteArray& bytes, QSize size);
+// Playing stops at `deadline`, keeping what was drawn by then.
+QImage renderWmf(const QByteArray& bytes, QSize size, Deadline deadline = kNoDeadline);
 
 // The natural size, without rendering; nullopt as for a null image.
 std::optional<QSize> wmfNaturalSize(const QByteArray& bytes);

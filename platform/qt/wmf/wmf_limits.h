@@ -19,10 +19,38 @@ inline constexpr int kMaxOutputSide = 16384;
 inline constexpr std::int64_t kMaxOutputPixels = std::int64_t{64} << 20;
 // Points of all drawing records together.
 inline constexpr std::int64_t kMaxTotalPoints = 4'000'000;
-// Output pixels that all drawing together may cover (a rough estimate of
-// each operation's cost: its clipped bounding box, or length x width for
-// lines).
-inline constexpr double kMaxPaintedPixels = 2e9;
+// The drawing work of all records together, estimated in nanoseconds of
+// Qt's raster engine, and the costs the estimate is made of.  Measured on
+// the build machine (bench/README.md, "WMF drawing work"):
+// - covering pixels (a shape's clipped box, a line's length x width, a
+//   bitmap's target): about 0.25 ns a pixel, counted as kAreaNs;
+// - an anti-aliased fill costs about kCellNs for each pixel cell its edges
+//   cross (a 4000-pixel circle, 16,000 cells: 8 ms) while its edges cross a
+//   row a few times; past kPlainCrossingsPerRow edges a row it grows with
+//   the square of them: a zig-zag polygon whose 55 edges all cross each of
+//   4000 rows takes 6.2 s, about kAntialiasedCellNs per cell and excess
+//   edge a row;
+// - the same fill without anti-aliasing: about 100 to 250 ns per row an
+//   edge crosses (16 ms for that zig-zag), counted as kAliasedEdgeRowNs;
+// - a wide pen is filled as the outline around the path: twice the cells;
+// - text: kGlyphNs a character and kGlyphAreaNs per pixel of its em square;
+//   a record: kRecordNs.
+// A shape whose anti-aliased drawing would cost more than
+// kMaxAntialiasedShapeNs is drawn without anti-aliasing, and once the
+// estimate of everything drawn passes kMaxDrawingNs the player stops
+// (keeping what it drew).  A large real-world metafile (3,000 outlined
+// polygons, 300 ellipses, a coastline of 20,000 points, 300 lines of text
+// at 1200 x 900) estimates at a fraction of it.
+inline constexpr double kAreaNs = 0.5;
+inline constexpr double kCellNs = 300;
+inline constexpr double kPlainCrossingsPerRow = 16;
+inline constexpr double kAntialiasedCellNs = 500;
+inline constexpr double kAliasedEdgeRowNs = 300;
+inline constexpr double kGlyphNs = 2000;
+inline constexpr double kGlyphAreaNs = 2;
+inline constexpr double kRecordNs = 50;
+inline constexpr double kMaxAntialiasedShapeNs = 50e6;
+inline constexpr double kMaxDrawingNs = 1.5e9;
 // Characters of all text records together.
 inline constexpr std::int64_t kMaxTextCharacters = 200'000;
 // Pixels of one embedded bitmap, and of all of them together (each counts

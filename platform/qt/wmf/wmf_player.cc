@@ -104,21 +104,12 @@ bool Player::spendPoints(std::int64_t points) {
 
 bool Player::spendArea(const QRectF& box) {
   const QRectF seen = box.intersected(QRectF(bounds_));
-  painted_ += 1 + std::max(0.0, seen.width()) * std::max(0.0, seen.height());
-  return painted_ <= kMaxPaintedPixels;
+  return spendWork(kAreaNs * (1 + std::max(0.0, seen.width()) * std::max(0.0, seen.height())));
 }
 
-bool Player::spendStroke(const QPolygonF& points, bool closed) {
-  const double diagonal = std::hypot(bounds_.width(), bounds_.height());
-  const double width = std::max(penWidth(), 1.0);
-  double length = 0;
-  const qsizetype n = points.size();
-  for (qsizetype i = 1; i < n + (closed ? 1 : 0); ++i) {
-    const QPointF d = points[i % n] - points[i - 1];
-    length += std::min(std::hypot(d.x(), d.y()), diagonal);
-  }
-  painted_ += 1 + length * std::min(width, diagonal);
-  return painted_ <= kMaxPaintedPixels;
+bool Player::spendWork(double nanoseconds) {
+  work_ns_ += std::max(nanoseconds, 0.0);
+  return work_ns_ <= kMaxDrawingNs;
 }
 
 void Player::createObject(const WmfRecord& r) {
@@ -228,6 +219,7 @@ void Player::excludeClip(const QRect& rect) {
 }
 
 bool Player::play(const WmfRecord& r) {
+  if (!spendWork(kRecordNs)) return false;
   Mapping& m = dc_.mapping;
   switch (r.function()) {
     // Mapping.

@@ -47,7 +47,7 @@ class Player {
   // Budgets; false once spent.
   bool spendPoints(std::int64_t points);
   bool spendArea(const QRectF& box);
-  bool spendStroke(const QPolygonF& points, bool closed);
+  bool spendWork(double nanoseconds);
 
   // State and objects (wmf_player.cc).
   void createObject(const WmfRecord& r);
@@ -64,6 +64,8 @@ class Player {
   double penWidth() const;
   void prepare(bool with_pen, bool with_brush);
   // Closed shapes fill and outline; open ones (arcs, polylines) only stroke.
+  // The work is charged first (wmf_limits.h): false, and nothing drawn,
+  // when the budget is spent.
   bool drawShape(const QPainterPath& path, bool fill, bool closed = true);
   // The output grown by a margin wider than any pen: shapes are cut to it.
   QRectF safeRect() const;
@@ -114,7 +116,7 @@ class Player {
     bool valid = false;
   } font_cache_;
   std::int64_t points_ = 0;
-  double painted_ = 0;
+  double work_ns_ = 0;
   std::int64_t characters_ = 0;
   std::int64_t bitmap_pixels_ = 0;
 };

@@ -61,6 +61,41 @@ double ellipseAngle(QPointF centre, QPointF p, double rx, double ry) {
   return std::atan2(rx * std::sin(theta), ry * std::cos(theta)) * 180 / std::numbers::pi;
 }
 
+// What filling or stroking a path costs the raster engine (wmf_limits.h),
+// from its flattened outline clipped to the picture.
+struct ShapeWork {
+  double cells = 0;      // pixel cells its edges cross
+  double edge_rows = 0;  // rows its edges cross, summed over the edges
+  double length = 0;     // of its outline
+  double rows = 1;       // rows it spans
+  double area = 0;       // of its box
+};
+
+ShapeWork measureShape(const QPainterPath& path, const QRectF& picture, bool closed) {
+  ShapeWork w;
+  auto inside = [&](QPointF p) {
+    return QPointF(std::clamp(p.x(), picture.left(), picture.right()),
+                   std::clamp(p.y(), picture.top(), picture.bottom()));
+  };
+  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+    const qsizetype n = polygon.size();
+    for (qsizetype i = 1; i < n + (closed ? 1 : 0); ++i) {
+      const QPointF a = inside(polygon[i - 1]);
+      const QPointF b = inside(polygon[i % n]);
+      const double dx = std::abs(b.x() - a.x());
+      const double dy = std::abs(b.y() - a.y());
+      w.cells += dx + dy + 1;
+      w.edge_rows += dy + 1;
+      w.length += std::hypot(polygon[i % n].x() - polygon[i - 1].x(),
+                             polygon[i % n].y() - polygon[i - 1].y());
+    }
+  }
+  const QRectF box = path.controlPointRect().intersected(picture);
+  w.rows = std::max(1.0, box.height());
+  w.area = std::max(0.0, box.width()) * std::max(0.0, box.height());
+  return w;
+}
+
 }  // namespace
 
 double Player::penWidth() const {
@@ -162,15 +197,41 @@ void Player::prepare(bool with_pen, bool with_brush) {
   painter_.setCompositionMode(rop2Mode(dc_.rop2));
 }
 
+// A shape whose anti-aliased drawing would cost more than
+// kMaxAntialiasedShapeNs, and whose edges cross each row many times (a
+// self-crossing polygon, not a large circle), is drawn without
+// anti-aliasing, at a small part of the cost.
 bool Player::drawShape(const QPainterPath& path, bool fill, bool closed) {
-  const double w = penWidth();
-  if (closed && !spendArea(path.controlPointRect().adjusted(-w, -w, w, w))) return false;
+  const double pen = (dc_.pen.style & kPsStyleMask) == kPsNull ? 0 : penWidth();
+  const QRectF picture = QRectF(bounds_).adjusted(-pen, -pen, pen, pen);
+  const ShapeWork w = measureShape(path, picture, closed);
+  const bool filled = fill && closed && brush().style() != Qt::NoBrush;
+  // A pen of one pixel is drawn as a line; a wider one is filled as the
+  // outline around the path, whose edges cross each row twice as often.
+  const double stroke_area =
+      w.length * std::min(pen, std::hypot(picture.width(), picture.height()));
+  // Edges crossing a row beyond an ordinary shape's make the fill
+  // superlinear.
+  auto antialiasedFill = [&](double outlines) {
+    const double excess = std::max(0.0, outlines * w.edge_rows / w.rows - kPlainCrossingsPerRow);
+    return outlines * (kCellNs * w.cells + kAntialiasedCellNs * w.cells * excess);
+  };
+  const double aa = (filled ? antialiasedFill(1) : 0) + (pen > 1 ? antialiasedFill(2) : 0);
+  const double covered = kAreaNs * ((filled ? w.area : 0) + stroke_area);
+  const bool antialiased = aa <= kMaxAntialiasedShapeNs;
+  const double cost = antialiased
+                          ? aa + covered
+                          : kAliasedEdgeRowNs * w.edge_rows * (filled ? 1 : 0) +
+                                kAliasedEdgeRowNs * 2 * w.edge_rows * (pen > 1 ? 1 : 0) + covered;
+  if (!spendWork(cost)) return false;
   prepare(true, fill && closed);
+  painter_.setRenderHint(QPainter::Antialiasing, antialiased);
   const QRectF safe = safeRect();
   if (safe.contains(path.controlPointRect()))
     painter_.drawPath(path);
   else
     painter_.drawPath(clipPath(path, safe, closed));
+  painter_.setRenderHint(QPainter::Antialiasing, true);
   return true;
 }
 
@@ -228,7 +289,6 @@ bool Player::drawArcFamily(const WmfRecord& r) {
     case kArc:
       path.arcMoveTo(box, start);
       path.arcTo(box, start, sweep);
-      if (!spendStroke(path.toFillPolygon(), false)) return false;
       return drawShape(path, false, false);
     case kPie:
       path.moveTo(centre);
@@ -252,7 +312,6 @@ bool Player::drawPolygon(const WmfRecord& r, bool closed) {
   for (int i = 0; i < count; ++i) points << point(r.i16(1 + i * 2), r.i16(2 + i * 2));
   QPainterPath path;
   if (!closed) {
-    if (!spendStroke(points, false)) return false;
     path.addPolygon(points);
     return drawShape(path, false, false);
   }
@@ -290,7 +349,7 @@ bool Player::drawLineTo(const WmfRecord& r) {
   const QPointF to(r.i16(1), r.i16(0));
   const QPolygonF line{point(dc_.position.x(), dc_.position.y()), point(to.x(), to.y())};
   dc_.position = to;
-  if (!spendPoints(2) || !spendStroke(line, false)) return false;
+  if (!spendPoints(2)) return false;
   QPainterPath path;
   path.addPolygon(line);
   return drawShape(path, false, false);

@@ -198,6 +198,9 @@ bool Player::drawText(int x, int y, QByteArrayView bytes, const std::vector<int>
   const QPointF origin = point(reference.x(), reference.y());
   const QRectF text_box(origin.x() + left, origin.y() + baseline - ascent, width, ascent + descent);
   if (!spendArea(box ? text_box.united(*box) : text_box)) return false;
+  const double em = ascent + descent;
+  if (!spendWork(static_cast<double>(units.size()) * (kGlyphNs + kGlyphAreaNs * em * em)))
+    return false;
   if (box) *box = box->intersected(safeRect());
   // Text that cannot reach the picture, whatever its rotation, is not drawn.
   const double reach = std::hypot(std::abs(left) + width, std::abs(baseline) + ascent + descent);

@@ -1,0 +1,157 @@
+#pragma once
+
+// Picture files built to hurt a loader: small files that claim huge
+// pictures, headers that make a naive reader do quadratic work, metafiles
+// whose few records cost much drawing.  Made by the tests, the fuzzers' seed
+// writer and the hostile-file benchmark; never downloaded.
+
+#include <zlib.h>
+
+#include <QByteArray>
+#include <QPoint>
+#include <QVector>
+#include <QtEndian>
+#include <cstdint>
+
+#include "tests/widgets/picture_files.h"
+#include "tests/widgets/wmf_builder.h"
+
+namespace rindova::test {
+
+inline void putBigU16(QByteArray& out, int v) {
+  out.append(static_cast<char>((v >> 8) & 0xFF));
+  out.append(static_cast<char>(v & 0xFF));
+}
+
+inline void putBigU32(QByteArray& out, std::uint32_t v) {
+  putBigU16(out, static_cast<int>(v >> 16));
+  putBigU16(out, static_cast<int>(v & 0xFFFF));
+}
+
+// A 16 x 16 JPEG whose frame header claims width x height: the scans hold
+// the data of the small picture, the decoder is told of a huge one.
+inline QByteArray jpegClaiming(int width, int height, bool progressive) {
+  QByteArray bytes = encoded(noise(16, 16), "jpeg", progressive);
+  for (qsizetype i = 2; i + 9 < bytes.size(); ++i) {
+    const auto m = static_cast<unsigned char>(bytes[i + 1]);
+    if (static_cast<unsigned char>(bytes[i]) == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2)) {
+      bytes[i + 5] = static_cast<char>((height >> 8) & 0xFF);
+      bytes[i + 6] = static_cast<char>(height & 0xFF);
+      bytes[i + 7] = static_cast<char>((width >> 8) & 0xFF);
+      bytes[i + 8] = static_cast<char>(width & 0xFF);
+      break;
+    }
+  }
+  return bytes;
+}
+
+// A small JPEG with `count` comment markers (and as many of the markers a
+// reader keeps: APP1, APP2) right after its start.
+inline QByteArray jpegWithMarkers(int count, unsigned char marker = 0xFE) {
+  const QByteArray picture = encoded(noise(16, 16), "jpeg");
+  QByteArray out = picture.left(2);
+  out.reserve(picture.size() + qsizetype{count} * 8);
+  for (int i = 0; i < count; ++i) {
+    out.append('\xFF');
+    out.append(static_cast<char>(marker));
+    putBigU16(out, 6);
+    out.append("abcd", 4);
+  }
+  return out + picture.mid(2);
+}
+
+// A PNG of side x side RGBA pixels, all transparent black.  With `rows`
+// below side, only that many rows of pixel data follow (a truncated file:
+// the reader learns the size from the header alone).
+inline QByteArray pngOfSide(int side, int rows) {
+  auto chunk = [](QByteArray& out, const char* type, const QByteArray& data) {
+    putBigU32(out, static_cast<std::uint32_t>(data.size()));
+    QByteArray body = QByteArray(type, 4) + data;
+    out += body;
+    putBigU32(out,
+              static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
+                                               static_cast<uInt>(body.size()))));
+  };
+  QByteArray out("\x89PNG\r\n\x1A\n", 8);
+  QByteArray header;
+  putBigU32(header, static_cast<std::uint32_t>(side));
+  putBigU32(header, static_cast<std::uint32_t>(side));
+  header.append("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+  chunk(out, "IHDR", header);
+
+  z_stream z{};
+  deflateInit(&z, 9);
+  const QByteArray row(qsizetype{side} * 4 + 1, '\0');
+  QByteArray compressed;
+  QByteArray buffer(1 << 16, '\0');
+  auto drain = [&](int flush) {
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, flush);
+      compressed.append(buffer.constData(), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  for (int y = 0; y < rows; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+    z.avail_in = static_cast<uInt>(row.size());
+    drain(Z_NO_FLUSH);
+  }
+  drain(rows >= side ? Z_FINISH : Z_SYNC_FLUSH);
+  deflateEnd(&z);
+  chunk(out, "IDAT", compressed);
+  if (rows >= side) chunk(out, "IEND", {});
+  return out;
+}
+
+// An icon whose one entry is `png`, announced in the directory as 256 x 256.
+inline QByteArray icoWithPng(const QByteArray& png) {
+  QByteArray out;
+  putU16(out, 0);
+  putU16(out, 1);
+  putU16(out, 1);
+  out.append(QByteArray("\x00\x00\x00\x00\x01\x00\x20\x00", 8));
+  putU32(out, static_cast<std::uint32_t>(png.size()));
+  putU32(out, 22);
+  return out + png;
+}
+
+// A GIF whose logical screen is width x height around a 1 x 1 frame.
+inline QByteArray gifClaiming(int width, int height) {
+  QByteArray out("GIF89a");
+  putU16(out, width);
+  putU16(out, height);
+  out.append("\x80\x00\x00", 3);  // a 2-colour global table
+  out.append("\x00\x00\x00\xFF\xFF\xFF", 6);
+  out.append(',');
+  putU16(out, 0);
+  putU16(out, 0);
+  putU16(out, 1);
+  putU16(out, 1);
+  out.append('\0');
+  out.append("\x02\x02\x44\x01\x00;", 6);  // one pixel of colour 1
+  return out;
+}
+
+// An RLE8 BMP of width x height whose data ends at once (an end-of-bitmap
+// code): every pixel is the background colour, the file is a few bytes.
+inline QByteArray rle8Claiming(int width, int height) {
+  return bmpFile(infoHeader(width, height, 8, 1, 2), tableEntry(Qt::black) + tableEntry(Qt::red),
+                 QByteArray("\x00\x01", 2));
+}
+
+// A placeable metafile of frame x frame pixels holding one polygon of
+// `points` vertices that zig-zags from the top edge to the bottom one and
+// back, crossing itself at every turn (every row of the picture crosses
+// every edge), drawn with a pen `pen` logical units wide.
+inline QByteArray zigzagWmf(int points, int frame, int pen) {
+  WmfBuilder b;
+  b.createPen(0, pen, Qt::blue).select(0).createBrush(0, Qt::red).select(1);
+  QVector<QPoint> zigzag;
+  for (int i = 0; i < points; ++i)
+    zigzag << QPoint((i * (frame - 1)) / std::max(points - 1, 1), i % 2 == 0 ? 0 : frame - 1);
+  b.polygon(zigzag);
+  return b.placeable(0, 0, frame, frame, 96);
+}
+
+}  // namespace rindova::test
