@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/qt/picture_limits.h"
+
 namespace rindova::qt {
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 struct Budget {
   std::mutex mutex;
   std::condition_variable freed;
-  int free_mib = kDecodeBudgetMiB;
+  std::int64_t free_bytes = kDecodeBudgetBytes;
 };
 
 Budget& budget() {
@@ -21,24 +23,29 @@ Budget& budget() {
 
 }  // namespace
 
-DecodeShare::DecodeShare(std::int64_t bytes) {
-  const std::int64_t mib = std::max<std::int64_t>(bytes, 0) >> 20;
-  mib_ = static_cast<int>(std::min<std::int64_t>(mib, kDecodeBudgetMiB));
-  if (mib_ == 0) return;
+DecodeShare::DecodeShare(std::int64_t bytes, Deadline deadline) {
+  bytes_ = std::max<std::int64_t>(bytes, 0);
+  if (bytes_ > kDecodeBudgetBytes) return;
   Budget& b = budget();
   std::unique_lock lock(b.mutex);
-  b.freed.wait(lock, [&] { return b.free_mib >= mib_; });
-  b.free_mib -= mib_;
+  granted_ = b.freed.wait_until(lock, deadline, [&] { return b.free_bytes >= bytes_; });
+  if (granted_) b.free_bytes -= bytes_;
 }
 
 DecodeShare::~DecodeShare() {
-  if (mib_ == 0) return;
+  if (!granted_) return;
   Budget& b = budget();
   {
     std::lock_guard lock(b.mutex);
-    b.free_mib += mib_;
+    b.free_bytes += bytes_;
   }
   b.freed.notify_all();
+}
+
+std::int64_t DecodeShare::freeBytes() {
+  Budget& b = budget();
+  std::lock_guard lock(b.mutex);
+  return b.free_bytes;
 }
 
 }  // namespace rindova::qt

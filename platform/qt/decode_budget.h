@@ -1,30 +1,35 @@
 #pragma once
 
-// The pixel memory that decodes in flight may hold together.  Each decode
-// takes a share sized by its estimate before it allocates, and waits while
-// the others hold too much; a share larger than the whole is cut to the
-// whole, so a single giant decode runs alone instead of never.  This keeps
-// the workers of the cell prefetcher from decoding many huge pictures at
-// once (each alone is bounded by the allocation limit of the loader).
+// The pixel memory that decodes in flight may hold together
+// (kDecodeBudgetBytes, picture_limits.h).  Each decode takes a share of
+// what its decoder will hold before the decoder allocates, and waits while
+// the others hold too much; every share counts, however small, so that many
+// small-looking decodes cannot together pass the budget.  A share larger
+// than the whole budget is never granted: such a picture cannot be loaded.
 
 #include <cstdint>
 
-namespace rindova::qt {
+#include "platform/qt/deadline.h"
 
-// The budget, in MiB, shared by all decodes of the process.
-inline constexpr int kDecodeBudgetMiB = 1024;
+namespace rindova::qt {
 
 class DecodeShare {
  public:
-  // Takes a share of the budget for an estimated `bytes`; blocks until it
-  // is free.  Shares under 1 MiB are free and never wait.
-  explicit DecodeShare(std::int64_t bytes);
+  // Takes `bytes` of the budget, waiting until they are free or until
+  // `deadline`; granted() tells which.
+  explicit DecodeShare(std::int64_t bytes, Deadline deadline = kNoDeadline);
   ~DecodeShare();
   DecodeShare(const DecodeShare&) = delete;
   DecodeShare& operator=(const DecodeShare&) = delete;
 
+  bool granted() const { return granted_; }
+
+  // The budget not held by any share now (for tests and benchmarks).
+  static std::int64_t freeBytes();
+
  private:
-  int mib_ = 0;
+  std::int64_t bytes_ = 0;
+  bool granted_ = false;
 };
 
 }  // namespace rindova::qt

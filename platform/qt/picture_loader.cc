@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QColorSpace>
 #include <QFile>
@@ -19,9 +20,11 @@
 #include <optional>
 
 #include "platform/qt/colour_table.h"
+#include "platform/qt/deadline_device.h"
 #include "platform/qt/decode_budget.h"
 #include "platform/qt/dib_header.h"
 #include "platform/qt/picture_format.h"
+#include "platform/qt/picture_header.h"
 #include "platform/qt/wmf/render_wmf.h"
 
 namespace rindova::qt {
@@ -111,38 +114,34 @@ int nearness(QSize size, PictureUse use, QSize cell) {
   return std::abs(size.width() - cell.width()) + std::abs(size.height() - cell.height());
 }
 
+std::int64_t pixels(QSize size) { return std::int64_t{size.width()} * size.height(); }
+
 // The icon entry a use shows: the nearest to the cell's size for a cell (the
 // larger of two as near), the largest for the viewer; the first of equals.
-void chooseIconEntry(QImageReader& reader, PictureUse use, QSize cell) {
-  const int count = reader.imageCount();
-  int best = -1;
-  QSize best_size;
-  for (int i = 0; i < count; ++i) {
-    if (!reader.jumpToImage(i)) continue;
-    const QSize size = reader.size();
-    if (!size.isValid()) continue;
-    const qint64 area = qint64{size.width()} * size.height();
-    const qint64 best_area = qint64{best_size.width()} * best_size.height();
-    const int near = nearness(size, use, cell);
-    const int best_near = nearness(best_size, use, cell);
-    const bool better = best < 0 || near < best_near || (near == best_near && area > best_area);
-    if (better) {
-      best = i;
-      best_size = size;
-    }
+// Sizes are the entries' own (picture_header.h).
+std::optional<IconEntryLayout> chooseIconEntry(const std::vector<IconEntryLayout>& entries,
+                                               PictureUse use, QSize cell) {
+  std::optional<IconEntryLayout> best;
+  for (const IconEntryLayout& e : entries) {
+    const int near = best ? nearness(best->size, use, cell) : 0;
+    const int here = nearness(e.size, use, cell);
+    const bool better =
+        !best || here < near || (here == near && pixels(e.size) > pixels(best->size));
+    if (better) best = e;
   }
-  reader.jumpToImage(best < 0 ? 0 : best);
+  return best;
 }
 
-// Pixel memory the decode is expected to hold, for the shared budget.
-std::int64_t estimateBytes(QSize natural, PictureFormat format, PictureUse use) {
-  if (!natural.isValid()) return 0;
-  std::int64_t bytes = std::int64_t{natural.width()} * natural.height() * 4;
-  // A JPEG cell is shrunk by up to 8 in each direction while decoding.
-  if (format == PictureFormat::Jpeg && use == PictureUse::Cell) bytes /= 64;
-  // A GIF keeps a second screen for frame disposal.
-  if (format == PictureFormat::Gif) bytes *= 2;
-  return bytes;
+// The picture a JPEG decode produces: the natural size for the viewer, for
+// a cell the reduction the reader picks for the cell (a denominator up to 8).
+std::int64_t jpegOutputBytes(QSize natural, PictureUse use, QSize cell) {
+  if (use == PictureUse::Viewer) return pixels(natural) * 4;
+  const int d =
+      std::clamp(std::min(natural.width() / cell.width(), natural.height() / cell.height()), 1, 8);
+  const std::int64_t w = (natural.width() + d - 1) / d;
+  const std::int64_t h = (natural.height() + d - 1) / d;
+  // The reduced picture and the reader's copy of it at the cell's size.
+  return w * h * 4 * 2;
 }
 
 QImage toCell(QImage image, QSize cell) {
@@ -159,46 +158,123 @@ QImage toScreenColours(QImage image) {
   return image;
 }
 
-QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use, QSize cell) {
+// What a decode by Qt's readers holds besides its file: the decoded
+// picture (and the copy a cell makes of it on the way to 32 x 32, or an
+// icon reader's converted copy), and a JPEG's coefficients when its decoder
+// keeps them all.  Read from the file's own headers; the icon entry to show
+// is chosen here too.  nullopt: the picture cannot be loaded.
+struct QtDecodePlan {
+  std::int64_t charge = 0;
+  int icon_entry = -1;
+};
+
+std::optional<QtDecodePlan> planQtDecode(QByteArray& bytes, PictureFormat format, PictureUse use,
+                                         QSize cell) {
+  QtDecodePlan plan;
+  plan.charge = bytes.size();
+  switch (format) {
+    case PictureFormat::Jpeg: {
+      const auto layout = readJpegLayout(bytes);
+      if (!layout) return std::nullopt;
+      // A decoder that runs out of data still decodes every block the frame
+      // declares, where no read can stop it: a file must hold at least
+      // kJpegLeastBitsPerBlock for each.
+      const std::int64_t blocks = layout->coefficient_bytes / 128;
+      if (static_cast<std::int64_t>(bytes.size()) * 8 < blocks * kJpegLeastBitsPerBlock)
+        return std::nullopt;
+      if (layout->kept_markers > kMaxKeptJpegMarkers) {
+        bytes = withoutExtraJpegMarkers(bytes, kKeptJpegMarkers);
+        plan.charge += bytes.size();
+      }
+      plan.charge += jpegOutputBytes(layout->size, use, cell);
+      if (layout->whole_picture_buffered) plan.charge += layout->coefficient_bytes;
+      return plan;
+    }
+    case PictureFormat::Gif: {
+      const auto canvas = readGifCanvas(bytes);
+      if (!canvas) return std::nullopt;
+      // The canvas, and a second one kept for frame disposal.
+      plan.charge += pixels(*canvas) * 4 * 2;
+      return plan;
+    }
+    case PictureFormat::Ico:
+    case PictureFormat::Cur: {
+      const auto entry = chooseIconEntry(readIconEntries(bytes), use, cell);
+      if (!entry || !entry->in_proportion || entry->size.width() > kMaxIconEntrySide ||
+          entry->size.height() > kMaxIconEntrySide)
+        return std::nullopt;
+      plan.charge += pixels(entry->size) * 4 * 2;
+      plan.icon_entry = entry->index;
+      return plan;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use, QSize cell,
+                  Deadline deadline) {
   const char* name = format == PictureFormat::Bmp    ? "bmp"
                      : format == PictureFormat::Jpeg ? "jpeg"
                      : format == PictureFormat::Gif  ? "gif"
                      : format == PictureFormat::Ico  ? "ico"
                                                      : "cur";
+  // A BMP is read from its file as the reader goes; the other kinds whole,
+  // so that their headers can be walked first.
   QFile file;
-  if (!picture.handTo(file)) return {};
-  QImageReader reader(&file, name);
+  QByteArray bytes;
+  QBuffer buffer;
+  QtDecodePlan plan;
+  if (format == PictureFormat::Bmp) {
+    if (!picture.handTo(file)) return {};
+  } else {
+    if (picture.size() > kMaxReadFileBytes) return {};
+    bytes = picture.read(0, picture.size());
+    const auto planned = planQtDecode(bytes, format, use, cell);
+    if (!planned) return {};
+    plan = *planned;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+  }
+  DeadlineDevice device(format == PictureFormat::Bmp ? static_cast<QIODevice&>(file) : buffer,
+                        deadline);
+  QImageReader reader(&device, name);
   reader.setDecideFormatFromContent(false);
   // Upright as the camera held it (the orientation a JPEG's EXIF gives).
   reader.setAutoTransform(true);
-  if (format == PictureFormat::Ico || format == PictureFormat::Cur)
-    chooseIconEntry(reader, use, cell);
-  const QSize natural = reader.size();
+  if (plan.icon_entry >= 0 && !reader.jumpToImage(plan.icon_entry)) return {};
+  if (format == PictureFormat::Bmp) {
+    // The decoded picture, and for a cell its converted copy on the way to
+    // the cell's size.
+    plan.charge = pixels(reader.size()) * 4 * (use == PictureUse::Cell ? 2 : 1);
+  }
   if (format == PictureFormat::Jpeg && use == PictureUse::Cell) {
     // Shrink on load; a quality of 50 or more makes the reader finish the
     // last step to the cell's size with its smooth filter.
     reader.setQuality(75);
     reader.setScaledSize(cell);
   }
-  DecodeShare share(estimateBytes(natural, format, use));
+  const DecodeShare share(plan.charge, deadline);
+  if (!share.granted()) return {};
   QImage image = withFullColourTable(reader.read());
-  if (image.isNull()) return {};
+  if (image.isNull() || device.expired()) return {};
   // A cell converts its few pixels after the reduction.
   return toScreenColours(use == PictureUse::Cell ? toCell(std::move(image), cell)
                                                  : std::move(image));
 }
 
-QImage playWmf(const PictureFile& picture, PictureUse use, QSize cell) {
+QImage playWmf(const PictureFile& picture, PictureUse use, QSize cell, Deadline deadline) {
   if (picture.size() > kMaxWmfFileBytes) return {};
   const QByteArray bytes = picture.read(0, picture.size());
   const std::optional<QSize> natural = wmfNaturalSize(bytes);
   if (!natural) return {};
   const QSize size = use == PictureUse::Cell ? cell : *natural;
-  DecodeShare share(bytes.size() + std::int64_t{size.width()} * size.height() * 4);
-  return renderWmf(bytes, size);
+  const DecodeShare share(bytes.size() + pixels(size) * 4, deadline);
+  if (!share.granted()) return {};
+  return renderWmf(bytes, size, deadline);
 }
 
-QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell) {
+QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell, Deadline deadline) {
   raiseAllocationLimit();
   std::optional<PictureFile> picture = PictureFile::open(path);
   if (!picture) return {};
@@ -208,23 +284,28 @@ QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell) {
     case PictureFormat::Unknown:
       return {};
     case PictureFormat::Wmf:
-      return playWmf(*picture, use, cell);
+      return playWmf(*picture, use, cell, deadline);
     case PictureFormat::Bmp:
       if (!bmpInProportion(head, picture->size())) return {};
       break;
     default:
       break;
   }
-  return readWithQt(std::move(*picture), format, use, cell);
+  return readWithQt(std::move(*picture), format, use, cell, deadline);
 }
 
 }  // namespace
 
 QImage decodePicture(const std::string& path, PictureUse use, int cell_side) {
+  const auto time = use == PictureUse::Cell ? kCellDecodeTime : kViewerDecodeTime;
+  return decodePicture(path, use, cell_side, std::chrono::steady_clock::now() + time);
+}
+
+QImage decodePicture(const std::string& path, PictureUse use, int cell_side, Deadline deadline) {
   // Qt's readers report a failed allocation with a null picture; the
   // allocations of our own (a metafile's bytes) throw.
   try {
-    return decodeOrThrow(path, use, QSize(cell_side, cell_side));
+    return decodeOrThrow(path, use, QSize(cell_side, cell_side), deadline);
   } catch (const std::bad_alloc&) {
     return {};
   }

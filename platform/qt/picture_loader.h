@@ -23,16 +23,25 @@
 // a WMF); the holder draws it over its own background.
 // A truncated file gives what its decoder could decode before the end.
 //
-// Memory bounds:
-// - one decode may allocate at most kPictureAllocationLimitMiB (1024 MiB)
-//   for its picture, Qt's allocation limit, which the loader raises for the
-//   whole process from Qt's 128 MiB on first use (a 9000 x 6000 photo needs
-//   206 MiB at natural size);
-// - all decodes in flight share kDecodeBudgetMiB (decode_budget.h);
-// - an uncompressed BMP whose header declares more pixels than its file can
-//   hold is refused before allocation (dib_header.h);
-// - a WMF file is read whole only up to kMaxWmfFileBytes, and plays within
-//   the bounds of platform/qt/wmf/wmf_limits.h.
+// Bounds (the numbers and their reasons are in picture_limits.h):
+// - one decode may allocate at most kPictureAllocationLimitMiB for its
+//   picture, Qt's allocation limit, which the loader raises for the whole
+//   process from Qt's 128 MiB on first use;
+// - all decodes in flight share kDecodeBudgetBytes (decode_budget.h), each
+//   charged before it allocates what its decoder will really hold, as the
+//   file's own headers tell it (picture_header.h): a progressive or
+//   arithmetic-coded JPEG keeps all its coefficients, an icon entry is as
+//   large as its PNG or bitmap header says, whatever the directory claims;
+// - an uncompressed BMP, or a bitmap icon entry, whose header declares more
+//   pixels than its file can hold is refused before allocation
+//   (dib_header.h);
+// - every header walk is linear in the file: a JPEG with more markers of the
+//   kinds Qt's reader keeps in a list than kMaxKeptJpegMarkers is handed to
+//   it without the extra ones;
+// - a decode ends by its deadline (a cell's or the viewer's time unless
+//   given): reading stops there and the picture cannot be loaded; a WMF is
+//   read whole only up to kMaxWmfFileBytes, and plays within the bounds of
+//   platform/qt/wmf/wmf_limits.h and the deadline, keeping what it drew.
 //
 // Paths are bytes (Linux names need not be UTF-8) and are opened as given.
 // Thread-safe: may run on any thread.
@@ -41,18 +50,21 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/qt/deadline.h"
+#include "platform/qt/picture_limits.h"
+
 namespace rindova::qt {
 
 enum class PictureUse { Cell, Viewer };
 
 inline constexpr int kCellSide = 32;
-inline constexpr int kPictureAllocationLimitMiB = 1024;
-inline constexpr std::int64_t kMaxWmfFileBytes = std::int64_t{128} << 20;
 
 // The picture of the file at path; a null QImage when there is no such
-// regular file or it cannot be decoded.  `cell_side` is the side of a
-// cell's picture in pixels (cellSideFor gives it for a screen).
+// regular file or it cannot be decoded by the deadline (by default
+// kCellDecodeTime or kViewerDecodeTime from now).  `cell_side` is the side
+// of a cell's picture in pixels (cellSideFor gives it for a screen).
 QImage decodePicture(const std::string& path, PictureUse use, int cell_side = kCellSide);
+QImage decodePicture(const std::string& path, PictureUse use, int cell_side, Deadline deadline);
 
 // The side at which a 32 x 32 cell is decoded on a screen of the given
 // device pixel ratio: one picture pixel to one screen pixel.

@@ -1,0 +1,21 @@
+#include "platform/qt/deadline_device.h"
+
+namespace rindova::qt {
+
+// Unbuffered, so that the position of this device is the inner one's.
+DeadlineDevice::DeadlineDevice(QIODevice& inner, Deadline deadline)
+    : inner_(inner), deadline_(deadline) {
+  open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+bool DeadlineDevice::seek(qint64 pos) { return inner_.seek(pos) && QIODevice::seek(pos); }
+
+qint64 DeadlineDevice::readData(char* data, qint64 max) {
+  if (expired_ || passed(deadline_)) {
+    expired_ = true;
+    return -1;
+  }
+  return inner_.read(data, max);
+}
+
+}  // namespace rindova::qt

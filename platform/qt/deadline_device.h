@@ -1,0 +1,35 @@
+#pragma once
+
+// A read-only device over another that stops giving bytes at a deadline:
+// from then on every read fails, so an image reader reading through it ends
+// its decode soon after (as at a truncated file), and expired() tells the
+// loader to drop what it decoded.  Seeks pass through to the inner device.
+
+#include <QIODevice>
+
+#include "platform/qt/deadline.h"
+
+namespace rindova::qt {
+
+class DeadlineDevice : public QIODevice {
+ public:
+  // `inner` is open for reading and outlives this device.
+  DeadlineDevice(QIODevice& inner, Deadline deadline);
+
+  bool expired() const { return expired_; }
+
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return inner_.size(); }
+  bool seek(qint64 pos) override;
+
+ protected:
+  qint64 readData(char* data, qint64 max) override;
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QIODevice& inner_;
+  Deadline deadline_;
+  bool expired_ = false;
+};
+
+}  // namespace rindova::qt
