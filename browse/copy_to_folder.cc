@@ -27,7 +27,10 @@ void cellMouseDown(MainContext& ctx, int n, MouseButton button) {
     return;
   const std::string name = ctx.files.listFirst(shared.ViewPath, false);
   const std::string target = shared.CopyFolder + kSeparator + name;
-  if (!name.empty() && ctx.files.copyFile(shared.ViewPath, target))
+  // A large copy runs while the window keeps painting; nothing else runs.
+  bool copied = false;
+  if (!name.empty()) ctx.ui.waitFor([&] { copied = ctx.files.copyFile(shared.ViewPath, target); });
+  if (copied)
     ctx.ui.messageBox(kCopiedMessage);
   else
     ctx.ui.messageBox(std::string(kCopyFailedMessage) + shared.ViewPath);

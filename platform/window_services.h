@@ -14,6 +14,7 @@
 // loop, so any EventHandler of any window may run inside them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -315,6 +316,14 @@ class WindowServices {
   // The zoom outline travelling from one screen rectangle to the other;
   // returns when it has been drawn.
   virtual void animateRects(const Rect& from, const Rect& to) = 0;
+
+  // Runs `work` to its end while the windows go on painting and answering
+  // the window manager: on another thread where the window system has one
+  // (the test double runs it at once).  No event handler of any window runs
+  // until it has ended; input and window events that arrive meanwhile are
+  // handled afterwards, in their order.  `work` must touch no window or
+  // control and may use the file services (no handler uses them meanwhile).
+  virtual void waitFor(const std::function<void()>& work) { work(); }
 
   // The cells of a page about to be filled, in order: the loader may decode
   // them ahead.  A hint only; loadPicture gives the same result without it.

@@ -79,6 +79,7 @@ QtWindow::QtWindow(QtWindowServices& services, const WindowDesign& design, Event
 }
 
 QtWindow::~QtWindow() {
+  services_.forgetDeferred(this);
   *alive_ = false;
   if (modalLoop_) modalLoop_->quit();
   flushTimer_.stop();
@@ -205,6 +206,14 @@ bool QtWindow::isCommand(const Control& control) const {
 // ControlHost.
 
 void QtWindow::deliver(const Event& event) {
+  if (services_.eventsDeferred() && !unloaded_) {
+    services_.defer(this, event);
+    return;
+  }
+  deliverNow(event);
+}
+
+void QtWindow::deliverNow(const Event& event) {
   if (unloaded_ || services_.eventsHeld()) return;
   handler_.handleEvent(event);
 }

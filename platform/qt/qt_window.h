@@ -57,6 +57,10 @@ class QtWindow : public Window, private ControlHost {
   void showModal() override;
   void unload() override;
 
+  // Hands an event kept while the window services waited for work to the
+  // handler (nothing once the window is unloaded).
+  void deliverNow(const Event& event);
+
   // The window's top-level widget (null once unloaded and deleted).
   QWidget* widget() const { return surface_.data(); }
   // Shows every pending text and caption now.

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -13,9 +14,11 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/qt/cell_prefetcher.h"
@@ -90,7 +93,8 @@ bool QtWindowServices::requestCellPicture(const std::string& path, const void* o
     show(picture);
     return true;
   }
-  waiting_.push_back({owner, std::move(ticket), std::move(show)});
+  waiting_.push_back({owner, std::move(ticket), std::move(show),
+                      std::chrono::steady_clock::now() + kCellDecodeTime});
   showWaitingCells(false);
   return true;
 }
@@ -104,7 +108,8 @@ void QtWindowServices::cancelCellPictures(const void* owner) {
 void QtWindowServices::showWaitingCells(bool wait) {
   while (!waiting_.empty()) {
     const CellPrefetcher::Ticket ticket = waiting_.front().ticket;
-    if (!cells_->finished(ticket, wait ? kYieldSlice : std::chrono::microseconds(0))) {
+    const bool late = std::chrono::steady_clock::now() >= waiting_.front().give_up;
+    if (!late && !cells_->finished(ticket, wait ? kYieldSlice : std::chrono::microseconds(0))) {
       if (!wait) return;
       QCoreApplication::processEvents(QEventLoop::AllEvents);
       lastEvents_ = std::chrono::steady_clock::now();
@@ -197,7 +202,45 @@ void QtWindowServices::endProgram() {
 }
 
 QImage QtWindowServices::viewerPicture(const std::string& path) {
-  return decodePicture(path, PictureUse::Viewer);
+  QImage picture;
+  waitFor([&] { picture = decodePicture(path, PictureUse::Viewer); });
+  return picture;
+}
+
+void QtWindowServices::waitFor(const std::function<void()>& work) {
+  if (waiting_for_work_) {
+    work();
+    return;
+  }
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  waiting_for_work_ = true;
+  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  waiting_for_work_ = false;
+  lastEvents_ = std::chrono::steady_clock::now();
+  // Handlers may defer nothing now, but may unload windows: each is
+  // delivered through its window, which ignores events once unloaded.
+  while (!deferred_.empty()) {
+    DeferredEvent next = std::move(deferred_.front());
+    deferred_.pop_front();
+    next.event.control = next.control;
+    next.window->deliverNow(next.event);
+  }
+}
+
+void QtWindowServices::defer(QtWindow* window, const Event& event) {
+  DeferredEvent kept{window, std::string(event.control), event};
+  deferred_.push_back(std::move(kept));
+}
+
+void QtWindowServices::forgetDeferred(const QtWindow* window) {
+  std::erase_if(deferred_, [window](const DeferredEvent& e) { return e.window == window; });
 }
 
 }  // namespace rindova::qt

@@ -9,8 +9,16 @@
 //
 // The cells of a page are decoded ahead by workers.  A cell whose picture is
 // not ready when it is filled shows it inside the yield that follows, which
-// runs the event loop until it is: the window never waits for a decode, and
-// the cells still fill in order, each before the next is asked for.
+// runs the event loop until it is, or until kCellDecodeTime has passed
+// (then the cell stays as for a picture that cannot be loaded): the window
+// never waits for a decode, and the cells still fill in order, each before
+// the next is asked for.
+//
+// waitFor() runs its work on a thread of its own and meanwhile runs the
+// event loop without user input (which Qt keeps queued): the windows
+// repaint, the window manager is answered, and timer ticks or close
+// requests meant for a handler are kept and delivered, in order, after the
+// work.
 
 #include <QImage>
 #include <QMargins>
@@ -25,6 +33,8 @@
 #include "platform/window_services.h"
 
 namespace rindova::qt {
+
+class QtWindow;
 
 class QtWindowServices : public WindowServices {
  public:
@@ -42,15 +52,22 @@ class QtWindowServices : public WindowServices {
   void openUrl(std::string_view url) override;
   void setAppPointer(Pointer pointer) override;
   void animateRects(const Rect& from, const Rect& to) override;
+  void waitFor(const std::function<void()>& work) override;
   void prefetchCellPictures(std::span<const std::string> paths) override;
   void endProgram() override;
 
   // --- For the windows ------------------------------------------------------
   // True while the zoom outline is drawn: no event reaches a handler.
   bool eventsHeld() const { return animating_; }
+  // True inside waitFor(): an event for a handler is kept by defer() and
+  // handed to its window's deliver() once the work has ended.
+  bool eventsDeferred() const { return waiting_for_work_; }
+  void defer(QtWindow* window, const Event& event);
+  void forgetDeferred(const QtWindow* window);
   bool requestCellPicture(const std::string& path, const void* owner,
                           std::function<void(const QImage&)> show);
   void cancelCellPictures(const void* owner);
+  // Decoded by a worker inside waitFor(), so that the windows keep painting.
   QImage viewerPicture(const std::string& path);
   // The window manager's frame as last seen around a shown window.
   QMargins frameMargins() const { return frame_; }
@@ -69,6 +86,14 @@ class QtWindowServices : public WindowServices {
     const void* owner;
     CellPrefetcher::Ticket ticket;
     std::function<void(const QImage&)> show;
+    // A cell whose picture has not come by then is given up on.
+    std::chrono::steady_clock::time_point give_up;
+  };
+
+  struct DeferredEvent {
+    QtWindow* window;
+    std::string control;
+    Event event;
   };
 
   std::unique_ptr<CellPrefetcher> cells_;
@@ -77,6 +102,8 @@ class QtWindowServices : public WindowServices {
   QMargins frame_;
   bool busy_ = false;
   bool animating_ = false;
+  bool waiting_for_work_ = false;
+  std::deque<DeferredEvent> deferred_;
 };
 
 }  // namespace rindova::qt
