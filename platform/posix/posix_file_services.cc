@@ -118,14 +118,11 @@ class PendingFile {
 
   // Gives the file the name target, which must not exist.
   bool publishNew(const std::string& target) {
-    if (!closeFile()) return false;
-    if (!named_.empty()) {
-      if (sys([&] { return ::link(named_.c_str(), target.c_str()); }) != 0) return false;
-      ::unlink(named_.c_str());
-      named_.clear();
-      return true;
-    }
-    return linkUnnamed(target);
+    if (named_.empty()) return linkUnnamed(target) && closeFile();
+    if (!closeFile() || sys([&] { return ::link(named_.c_str(), target.c_str()); }) != 0)
+      return false;
+    ::unlink(std::exchange(named_, std::string()).c_str());
+    return true;
   }
 
   // Puts the file in place of target at once: a reader, and a program
@@ -133,48 +130,32 @@ class PendingFile {
   bool publishOver(const std::string& target) {
     if (named_.empty()) {
       const std::string name = temporaryBeside(target);
-      if (!closeFile() || !linkUnnamed(name)) return false;
+      if (!linkUnnamed(name)) return false;
       named_ = name;
-    } else if (!closeFile()) {
-      return false;
     }
-    if (sys([&] { return ::rename(named_.c_str(), target.c_str()); }) != 0) return false;
+    if (!closeFile() || sys([&] { return ::rename(named_.c_str(), target.c_str()); }) != 0)
+      return false;
     named_.clear();
     return true;
   }
 
  private:
-  // The unnamed file keeps its descriptor open until it is linked.
-  bool closeFile() {
-    if (!named_.empty() || unnamed_closed_) {
-      if (fd_ >= 0 && ::close(fd_) != 0) {
-        fd_ = -1;
-        return false;
-      }
-      fd_ = -1;
-    }
-    return true;
-  }
+  bool closeFile() { return ::close(std::exchange(fd_, -1)) == 0; }
 
+  // Names the unnamed file (its descriptor still open).
   bool linkUnnamed(const std::string& name) {
     const std::string handle = "/proc/self/fd/" + std::to_string(fd_);
     const int error = sysError([&] {
       return ::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
     });
-    bool linked = error == 0;
     // Without /proc, a privileged process may still link the descriptor.
     if (error == ENOENT)
-      linked = sys([&] { return ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH); }) == 0;
-    if (linked) {
-      unnamed_closed_ = true;
-      closeFile();
-    }
-    return linked;
+      return sys([&] { return ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH); }) == 0;
+    return error == 0;
   }
 
   int fd_ = -1;
-  std::string named_;
-  bool unnamed_closed_ = false;
+  std::string named_;  // the hidden temporary file, while it has a name
 };
 
 // Writes what fill writes to the descriptor of the open regular file fd in

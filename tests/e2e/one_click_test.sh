@@ -11,13 +11,13 @@ tree="$E2E_DIR/big"
 python3 - "$tree" <<'EOF'
 import os, sys
 root = sys.argv[1]
-for d in range(300):
+for d in range(800):
     folder = f"{root}/d{d:03}"
     os.makedirs(folder)
     for f in range(1000):
         open(f"{folder}/p{f}.jpg", "w").close()
 EOF
-total=300000
+total=800000
 
 # A scan runs while its list file grows.
 growing() {
