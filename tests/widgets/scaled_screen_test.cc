@@ -60,7 +60,7 @@ class ScaledScreenTest : public QObject {
   double ratio_ = 1;
 
   std::string make(const QString& name, const QByteArray& bytes) {
-    const std::string path = dir_.filePath(name).toStdString();
+    std::string path = dir_.filePath(name).toStdString();
     if (!t::writeFile(path, bytes)) qFatal("cannot write %s", path.c_str());
     return path;
   }
