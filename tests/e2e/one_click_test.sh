@@ -6,18 +6,35 @@
 # between two of its clicks.
 source "$(dirname "$0")/lib.sh"
 
-# A tree big enough that a walk lasts a few seconds.
+# A big tree, walked by a program that runs a fifth of the time, so that
+# the walk lasts seconds on any machine and a second walk as well (the
+# listings of the first are kept).
 tree="$E2E_DIR/big"
 python3 - "$tree" <<'EOF'
 import os, sys
 root = sys.argv[1]
-for d in range(800):
+for d in range(300):
     folder = f"{root}/d{d:03}"
     os.makedirs(folder)
     for f in range(1000):
         open(f"{folder}/p{f}.jpg", "w").close()
 EOF
-total=800000
+total=300000
+slow_down() {
+  (
+    while kill -STOP "$APP_PID" 2>/dev/null; do
+      sleep 0.04
+      kill -CONT "$APP_PID" 2>/dev/null || break
+      sleep 0.01
+    done
+  ) &
+  SLOW_PID=$!
+}
+full_speed() {
+  kill "$SLOW_PID" 2>/dev/null || true
+  wait "$SLOW_PID" 2>/dev/null || true
+  kill -CONT "$APP_PID"
+}
 
 # A scan runs while its list file grows.
 growing() {
@@ -37,6 +54,7 @@ write_settings PIC0=0 PIC1=1 PIC2=0 PIC3=0 PIC4=0 "Path=$tree" Size=0
 start_xvfb
 start_openbox
 start_app
+slow_down
 for round in 1 2 3; do
   click_at $SCAN_START
   wait_until 10 0 growing || fail "scan $round: one click on ｽｷｬﾝ開始 started no scan"
@@ -44,8 +62,9 @@ for round in 1 2 3; do
   wait_until 10 0 still || fail "scan $round: the walk did not stop"
   n=$(records)
   [ "$n" -lt "$total" ] || fail "scan $round: one click on ｽﾄｯﾌﾟ did not stop the walk"
-  sleep 0.5  # the first page fills
+  sleep 1  # the first page fills
 done
+full_speed
 click_at $CMD_END
 wait_app_exit >/dev/null
 
