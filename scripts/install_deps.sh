@@ -20,7 +20,7 @@ packages=(
   dpkg-dev                                  # the package: its library dependencies
   lintian desktop-file-utils appstream      # the package's checks
 )
-[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic libgtest-dev libgmock-dev librsvg2-bin)
+[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic libgtest-dev libgmock-dev librsvg2-bin zlib1g-dev)
 
 missing=()
 for p in "${packages[@]}"; do

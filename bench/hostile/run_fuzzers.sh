@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets of tests/fuzz (the picture loader and the WMF
+# player) for a chosen time each, side by side, and reports what they found.
+#
+#   bench/hostile/run_fuzzers.sh [seconds per target (1800)] [work folder]
+#
+# With 0 seconds it only replays the seed corpus once through each target
+# (what CI runs, so that the targets keep building and every seed passes
+# the sanitizers).
+# Builds the "fuzz" preset (clang, -fsanitize=fuzzer,address,undefined).
+# Each target starts from a copy of the committed seed corpus, with the
+# dictionary of JPEG/GIF/BMP/ICO markers and WMF record types, under
+# -rss_limit_mb=2048 -timeout=2; leaks are not reported (the system's
+# fontconfig keeps its caches to the end).  Findings are kept in
+# <work>/<target>/findings: crash-*, oom-*, timeout-* and slow-unit-*
+# (over 1 s).  A finding, once fixed, goes into tests/fuzz/corpus, which the
+# bounded run of CI (fuzz.picture_fuzz) replays.  Exits 1 when anything was
+# found.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-1800}
+work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/fuzz-XXXXXX")}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+targets=(picture_libfuzzer wmf_libfuzzer)
+for t in "${targets[@]}"; do
+  mkdir -p "$work/$t/corpus" "$work/$t/findings"
+  cp tests/fuzz/corpus/* "$work/$t/corpus/"
+  if [ "$seconds" = 0 ]; then length=(-runs=0); else length=(-max_total_time="$seconds"); fi
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "build/fuzz/$t" \
+    "${length[@]}" -rss_limit_mb=2048 -timeout=2 -report_slow_units=1 \
+    -dict=tests/fuzz/pictures.dict -artifact_prefix="$work/$t/findings/" \
+    -print_final_stats=1 "$work/$t/corpus" >"$work/$t/log.txt" 2>&1 &
+done
+status=0
+for job in $(jobs -p); do wait "$job" || status=1; done
+found=$status
+for t in "${targets[@]}"; do
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t/log.txt" | grep -o '[0-9]*$' || echo 0)
+  count() { find "$work/$t/findings" -name "$1-*" | wc -l; }
+  crashes=$(count crash); ooms=$(count oom); timeouts=$(count timeout); slow=$(count slow-unit)
+  echo "$t: ${seconds} s, ${runs:-0} inputs, corpus $(ls "$work/$t/corpus" | wc -l) files;" \
+    "crashes $crashes, out of memory $ooms, timeouts $timeouts, slow units $slow"
+  [ $((crashes + ooms + timeouts + slow)) -eq 0 ] || found=1
+done
+echo "logs and findings: $work"
+exit $found
