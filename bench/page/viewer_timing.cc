@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "bench/common/wall_clock.h"
 #include "browse/image_viewer.h"
@@ -27,19 +28,23 @@ ViewerTiming timeViewerWindow(WindowServices& ui, SharedValues& shared, const st
   shared.ViewPath = path;
   ImageViewer viewer(ui, shared);
   const Stopwatch watch;
-  // Runs at the first turn of the viewer's modal loop, after its Load.
-  QTimer::singleShot(0, [&] {
+  // Runs at the first turn of the viewer's modal loop, after its Load (the
+  // loop of the Load's own wait for its decode turns first: it retries).
+  std::function<void()> shown_once = [&] {
     QWidget* shown = QApplication::activeModalWidget();
-    if (shown) shown->repaint();
+    if (!shown) {
+      QTimer::singleShot(1, shown_once);
+      return;
+    }
+    shown->repaint();
     timing.seconds = watch.seconds();
     // The title begins with the picture's size: "<width>*<height> <path>".
-    if (shown) {
-      const QString size = shown->windowTitle().section(' ', 0, 0);
-      timing.width = size.section('*', 0, 0).toInt();
-      timing.height = size.section('*', 1, 1).toInt();
-    }
+    const QString size = shown->windowTitle().section(' ', 0, 0);
+    timing.width = size.section('*', 0, 0).toInt();
+    timing.height = size.section('*', 1, 1).toInt();
     viewer.handleEvent(Event{"", -1, EventKind::Click});
-  });
+  };
+  QTimer::singleShot(0, shown_once);
   viewer.run();
   return timing;
 }

@@ -154,4 +154,16 @@ inline QByteArray zigzagWmf(int points, int frame, int pen) {
   return b.placeable(0, 0, frame, frame, 96);
 }
 
+// A placeable metafile of frame x frame pixels whose text records draw
+// `lines` lines of 100 Japanese characters each, em pixels high.
+inline QByteArray textWmf(int lines, int em, int frame) {
+  WmfBuilder b;
+  b.createFont(-em, 128, QByteArray("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E"))
+      .select(0);
+  QByteArray text;
+  for (int i = 0; i < 100; ++i) text += QByteArray("\x93\xFA\x96\x7B", 4);
+  for (int line = 0; line < lines; ++line) b.textOut(0, (line * em) % frame, text);
+  return b.placeable(0, 0, frame, frame, 96);
+}
+
 }  // namespace rindova::test
