@@ -37,7 +37,7 @@ class HostileInputTest : public QObject {
   QTemporaryDir dir_;
 
   std::string make(const QString& name, const QByteArray& bytes) {
-    const std::string p = (dir_.path() + "/" + name).toStdString();
+    std::string p = (dir_.path() + "/" + name).toStdString();
     if (!t::writeFile(p, bytes)) qFatal("cannot write %s", p.c_str());
     return p;
   }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/qt/qt_translation.h"
 #include "platform/qt/qt_window.h"
@@ -31,7 +32,7 @@ class NoEvents : public EventHandler {
 void whenModal(std::function<void(QWidget*)> look) {
   auto* timer = new QTimer;
   timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, look] {
+  QObject::connect(timer, &QTimer::timeout, [timer, look = std::move(look)] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr) return;
     timer->stop();
