@@ -4,7 +4,8 @@
 #
 #   bench/hostile/run_fuzzers.sh [seconds per target (1800)] [work folder]
 #
-# With 0 seconds it only replays the seed corpus once through each target
+# FUZZ_TARGETS names fewer targets (default: both).  With 0 seconds it
+# only replays the seed corpus once through each target
 # (what CI runs, so that the targets keep building and every seed passes
 # the sanitizers).
 # Builds the "fuzz" preset (clang, -fsanitize=fuzzer,address,undefined).
@@ -22,7 +23,7 @@ seconds=${1:-1800}
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/fuzz-XXXXXX")}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
-targets=(picture_libfuzzer wmf_libfuzzer)
+read -r -a targets <<<"${FUZZ_TARGETS:-picture_libfuzzer wmf_libfuzzer}"
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/findings"
   cp tests/fuzz/corpus/* "$work/$t/corpus/"

@@ -1,6 +1,7 @@
 #include "platform/qt/wmf/render_wmf.h"
 
 #include <QPainter>
+#include <cstdlib>
 
 #include "platform/qt/wmf/wmf_frame.h"
 #include "platform/qt/wmf/wmf_limits.h"
@@ -29,9 +30,20 @@ QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size, Deadlin
       size.height() > wmf::kMaxOutputSide ||
       std::int64_t{size.width()} * size.height() > wmf::kMaxOutputPixels)
     return {};
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return {};
-  image.fill(Qt::transparent);
+  // Zeroed memory is transparent in premultiplied ARGB, and the system
+  // makes its pages real only where the player draws: a large frame that
+  // the records leave mostly empty costs little.
+  const auto bytes_per_line = static_cast<qsizetype>(size.width()) * 4;
+  auto* pixels = static_cast<uchar*>(
+      std::calloc(static_cast<size_t>(size.height()), static_cast<size_t>(bytes_per_line)));
+  if (pixels == nullptr) return {};
+  QImage image(
+      pixels, size.width(), size.height(), bytes_per_line, QImage::Format_ARGB32_Premultiplied,
+      [](void* p) { std::free(p); }, pixels);
+  if (image.isNull()) {
+    std::free(pixels);
+    return {};
+  }
   QPainter painter(&image);
   wmf::Player player(painter, parsed.header, parsed.frame, size);
   wmf::WmfRecordReader reader(bytes, parsed.header.first_record);
