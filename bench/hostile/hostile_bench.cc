@@ -62,13 +62,8 @@ std::vector<std::pair<std::string, QByteArray>> hostileFiles(bool full_png) {
   files.emplace_back("text-em-4000.wmf", t::textWmf(200, 4000, 8000));
   files.emplace_back("text-20000-lines.wmf", t::textWmf(20000, 40, 4000));
   // The reference: a real-sized photograph, which every bound lets through.
-  QImage photo(6000, 4000, QImage::Format_RGB32);
-  for (int y = 0; y < photo.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-    for (int x = 0; x < photo.width(); ++x)
-      row[x] = qRgb(x * 255 / 6000, y * 255 / 4000, ((x ^ y) * 2654435761u) >> 24);
-  }
-  files.emplace_back("photo-24mp-progressive.jpg", t::encoded(photo, "jpeg", true));
+  files.emplace_back("photo-24mp-progressive.jpg",
+                     t::encoded(t::photograph(6000, 4000), "jpeg", true));
   return files;
 }
 

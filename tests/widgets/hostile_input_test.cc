@@ -182,13 +182,8 @@ class HostileInputTest : public QObject {
   }
   void realPhotographIsNeverCut() {
     QFETCH(bool, progressive);
-    QImage photo(6000, 4000, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-      for (int x = 0; x < photo.width(); ++x)
-        row[x] = qRgb(x * 255 / 6000, y * 255 / 4000, ((x ^ y) * 2654435761u) >> 24);
-    }
-    const std::string path = make("photo-24mp.jpg", t::encoded(photo, "jpeg", progressive));
+    const std::string path =
+        make("photo-24mp.jpg", t::encoded(t::photograph(6000, 4000), "jpeg", progressive));
     QCOMPARE(decodePicture(path, PictureUse::Viewer).size(), QSize(6000, 4000));
     QCOMPARE(decodePicture(path, PictureUse::Cell).size(), QSize(32, 32));
   }

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QPoint>
 #include <QVector>
 #include <QtEndian>
@@ -43,6 +44,18 @@ inline QByteArray jpegClaiming(int width, int height, bool progressive) {
     }
   }
   return bytes;
+}
+
+// A photograph-like picture: gradients under fine noise, so that it
+// compresses as a camera's picture does, not to nothing.
+inline QImage photograph(int width, int height) {
+  QImage photo(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+    for (int x = 0; x < width; ++x)
+      row[x] = qRgb(x * 255 / width, y * 255 / height, ((x ^ y) * 2654435761u) >> 24);
+  }
+  return photo;
 }
 
 // A small JPEG with `count` comment markers (and as many of the markers a
