@@ -8,6 +8,7 @@
 //              regular file of the folder;
 //     --full-png: the 16,383 x 16,383 PNG inside the icon carries all its
 //              pixel data (about 1 MiB of zlib; takes seconds to make);
+//     --copy-mib: the size of the file the right-click copy copies (1024);
 //     --cap-gib: address space a child may take (8), a guard for the
 //              machine while measuring a loader without bounds.
 
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -37,7 +40,8 @@ namespace t = rindova::test;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hostile_bench [--dir=PATH] [--extra=FOLDER] [--full-png] [--cap-gib=N]\n";
+    "usage: hostile_bench [--dir=PATH] [--extra=FOLDER] [--full-png] [--copy-mib=N] "
+    "[--cap-gib=N]\n";
 
 std::vector<std::pair<std::string, QByteArray>> hostileFiles(bool full_png) {
   std::vector<std::pair<std::string, QByteArray>> files;
@@ -90,6 +94,47 @@ int child(const std::string& file, const std::string& app, std::int64_t cap_gib)
   return 0;
 }
 
+// The child of --copy-mib: a right-click copies a file of that size into a
+// destination folder; the longest stretch without the event loop from the
+// press until the copy's message box is up (which is then closed).
+int copyChild(const std::string& app, std::int64_t mib) {
+  int argc = 1;
+  char name[] = "hostile_bench";
+  char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  const std::string big = app + "/big.jpg";
+  {
+    std::FILE* f = std::fopen(big.c_str(), "wb");
+    if (!f) return 2;
+    std::vector<char> block(1 << 20, 'x');
+    for (std::int64_t i = 0; i < mib; ++i) std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
+  }
+  const std::string dest = app + "/dest";
+  QDir().mkpath(QString::fromStdString(dest));
+  b::PageWindow window(app, {big});
+  window.reload();
+  window.shared().CopyFolder = dest;
+  b::TickProbe probe;
+  b::Stopwatch watch;
+  double until_message = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      until_message = watch.seconds();
+      box->close();
+    }
+  });
+  closer.start(2);
+  probe.arm();
+  watch.restart();
+  window.deliver(
+      rindova::Event{"pImage", 1, rindova::EventKind::MouseDown, rindova::MouseButton::Right});
+  const double gap = probe.disarm();
+  std::printf("%.3f %.3f\n", until_message, gap);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +142,8 @@ int main(int argc, char** argv) {
   const std::string child_file = flags.text("child", "");
   const std::string child_app = flags.text("app", "");
   const std::string write_to = flags.text("write", "");
+  const std::int64_t copy_mib = flags.integer("copy-mib", 1024, 1);
+  const bool copy_child = flags.given("copy-child");
   const std::string dir = flags.text("dir", b::defaultScratchParent());
   const std::string extra = flags.text("extra", "");
   const bool full_png = flags.given("full-png");
@@ -104,6 +151,7 @@ int main(int argc, char** argv) {
   flags.rejectUnknown();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!child_file.empty()) return child(child_file, child_app, cap_gib);
+  if (copy_child) return copyChild(child_app, copy_mib);
 
   if (!write_to.empty()) {
     for (const auto& [name, bytes] : hostileFiles(full_png))
@@ -156,5 +204,19 @@ int main(int argc, char** argv) {
                   run.seconds);
     std::fflush(stdout);
   }
+  // The copy of a large file, which runs while the window keeps painting.
+  const std::string app = scratch.subfolder("copy");
+  const std::string out = app + "/out.txt";
+  b::runProcess({self, "--copy-child", "--app=" + app, "--copy-mib=" + std::to_string(copy_mib)},
+                out);
+  double until_message = 0, gap = 0;
+  if (std::FILE* f = std::fopen(out.c_str(), "r")) {
+    if (std::fscanf(f, "%lf %lf", &until_message, &gap) != 2) until_message = gap = 0;
+    std::fclose(f);
+  }
+  std::printf(
+      "copy of %lld MiB: message after %.3f s, longest stretch without the event loop "
+      "%.3f s\n",
+      static_cast<long long>(copy_mib), until_message, gap);
   return 0;
 }

@@ -39,6 +39,9 @@ class PageWindow {
   // A click on Cmd_Page: page 1 again, read from the result list file.
   FillTiming pageClick();
 
+  // Hands an event to the main window's handler, as a click would.
+  void deliver(const Event& event) { window_.handleEvent(event); }
+
   FillRecorder& services() { return ui_; }
   SharedValues& shared() { return shared_; }
 
