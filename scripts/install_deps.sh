@@ -19,6 +19,7 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n     # what the Debian package depends on
   dpkg-dev                                  # the package: its library dependencies
   lintian desktop-file-utils appstream      # the package's checks
+  fd-find e2fsprogs                         # scan benchmark's peer, its cold file system
 )
 [ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic libgtest-dev libgmock-dev librsvg2-bin zlib1g-dev)
 

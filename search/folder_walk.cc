@@ -97,8 +97,9 @@ std::optional<bool> isFolder(MainContext& ctx, const std::string& path) {
 Outcome walkNested(MainContext& ctx, WalkControls& controls, const std::string& folder) {
   auto& files = ctx.files;
   std::string name = files.listFirst(folder, true);
+  std::string path;  // one buffer for every entry's path
   while (!name.empty()) {
-    const std::string path = folder + name;
+    path.assign(folder).append(name);
     auto folder_entry = isFolder(ctx, path);
     if (!folder_entry) return Outcome::Failed;
     if (*folder_entry) {
@@ -116,7 +117,7 @@ Outcome walkNested(MainContext& ctx, WalkControls& controls, const std::string& 
     if (ctx.ended) return Outcome::Done;
     auto next = files.listNext();
     if (!next) return Outcome::Failed;
-    name = *next;
+    name = std::move(*next);
     ctx.ui.yield();
     if (stopSeen(ctx)) break;
   }
@@ -128,9 +129,10 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
   std::string name = files.listFirst(folder, true);
   const std::string base = TrimToFolder(folder) + kSeparator;
   std::vector<std::string> subfolders;
+  std::string path;  // one buffer for every entry's path
   while (!name.empty()) {
     if (!isDotEntry(name)) {
-      const std::string path = base + name;
+      path.assign(base).append(name);
       // A failing query skips this entry and the walk goes on.
       if (auto folder_entry = isFolder(ctx, path)) {
         if (*folder_entry)

@@ -1,12 +1,16 @@
-// scan_bench: the real scan (MainWindow, QtWindowServices, PosixFileServices,
-// offscreen) timed on generated trees against find(1), and the memory a
-// million matches cost.  See bench/README.md.
+// scan_bench: first scans of the real program (MainWindow, QtWindowServices,
+// PosixFileServices, offscreen), each in a fresh child process, against a
+// bare single-thread walker, fd and find run on the same trees: warm, on a
+// file system remounted before every command (cold), and on one folder of
+// many subfolders; and the memory a million matches cost.  See
+// bench/README.md.
 
 #include <QApplication>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,9 @@
 #include "bench/common/process_usage.h"
 #include "bench/common/scratch_folder.h"
 #include "bench/common/wall_clock.h"
-#include "bench/scan/find_peer.h"
+#include "bench/scan/cold_file_system.h"
+#include "bench/scan/peers.h"
+#include "bench/scan/stretch_probe.h"
 #include "bench/scan/tree_maker.h"
 #include "bench/scan/window_scan.h"
 
@@ -30,8 +36,8 @@ constexpr const char* kUsage =
     "  --fanout=N        subfolders per folder of the main tree (20)\n"
     "  --wide=N          subfolders of the one folder of the wide tree (2000)\n"
     "  --wide-files=N    files in each of those subfolders (4)\n"
-    "  --runs=N          runs of every measure; the first is discarded as the\n"
-    "                    cold run, the median of the others reported (2)\n"
+    "  --runs=N          runs of every warm measure; the median is reported (5)\n"
+    "  --cold-runs=N     runs of every cold measure (3); 0 leaves the cold case out\n"
     "  --million         also measure the peak memory of 1,000,000 matches\n"
     "                    (creates 1,000,000 files)\n"
     "  --million-files=N the files of that case (1000000), in --million-folders=N (1000)\n"
@@ -40,9 +46,10 @@ constexpr const char* kUsage =
     "Every generated file is removed at the end.\n";
 
 constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kFrame = 1.0 / 60;
 
 std::string grouped(double value) {
-  auto n = std::llround(value);
+  const long long n = std::llround(value);
   std::string digits = std::to_string(n);
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -52,76 +59,206 @@ std::string grouped(double value) {
   return out;
 }
 
+// The runs of one measure.
 struct Measure {
-  double seconds = 0;
-  std::int64_t matches = 0;
-  int message_boxes = 0;
-  double user_seconds = 0;  // of the last run
-  double system_seconds = 0;
+  std::string name;
+  std::vector<double> seconds;
+  std::int64_t matches = 0;  // of the last run
+  bool failed = false;       // a run did not end well
+  // The scan's longest stretches without the event loop, of all runs: the
+  // whole click, and those that began and ended while the walk ran.
+  double longest = 0;
+  double longest_in_walk = 0;
+  void add(bool ok, double run_seconds, std::int64_t run_matches) {
+    seconds.push_back(run_seconds);
+    failed |= !ok;
+    matches = run_matches;
+  }
+  double wall() const { return median(seconds); }
 };
 
-// Runs `once` `runs` times; the first run warms the caches and is dropped
-// when there are more.
-template <typename Once>
-Measure warm(int runs, Once once) {
-  std::vector<double> seconds;
-  Measure last;
+// One scan as the user's first: a fresh process starts the window (the
+// start-up reload done), then the Scan_Start click is timed; a second click
+// in the same process follows, which finds the listings kept by the first.
+struct ScanRuns {
+  Measure first;
+  Measure second;
+};
+
+int scanChild(const std::string& folder_text, const std::string& app_folder) {
+  static int qt_argc = 1;
+  static char name[] = "scan_bench";
+  static char* qt_argv[] = {name, nullptr};
+  QApplication app(qt_argc, qt_argv);
+  WindowScan window(app_folder);
+  StretchProbe probe([&] { return !window.pathShown().empty(); });
+  for (const char* which : {"first", "second"}) {
+    const ScanTiming t = window.scan(folder_text, [&] { probe.arm(); });
+    probe.disarm();
+    std::printf("%s seconds=%.6f matches=%" PRId64 " longest=%.6f walking=%.6f boxes=%d\n", which,
+                t.seconds, t.matches, probe.longest(), probe.longestInWalk(), t.message_boxes);
+  }
+  std::printf("scan-done\n");
+  std::fflush(stdout);
+  return 0;
+}
+
+void runScan(ScanRuns& runs, const std::string& folder_text, const std::string& app_folder) {
+  std::vector<std::string> lines;
+  const ProcessRun run =
+      runUntilLine({selfExecutable(), "--scan-child=" + folder_text, "--app=" + app_folder},
+                   "scan-done", &lines);
+  bool seen[2] = {false, false};
+  for (const std::string& line : lines) {
+    char which[16];
+    double seconds = 0, longest = 0, walking = 0;
+    long long matches = 0;
+    int boxes = 0;
+    if (std::sscanf(line.c_str(), "%15s seconds=%lf matches=%lld longest=%lf walking=%lf boxes=%d",
+                    which, &seconds, &matches, &longest, &walking, &boxes) != 6)
+      continue;
+    const bool first = std::string(which) == "first";
+    Measure& m = first ? runs.first : runs.second;
+    m.add(run.exit_status == 0 && boxes == 0, seconds, matches);
+    m.longest = std::max(m.longest, longest);
+    m.longest_in_walk = std::max(m.longest_in_walk, walking);
+    seen[first ? 0 : 1] = true;
+  }
+  if (!seen[0]) runs.first.add(false, 0, 0);
+  if (!seen[1]) runs.second.add(false, 0, 0);
+}
+
+// The peers this machine has.
+std::vector<Peer> availablePeers() {
+  std::vector<Peer> peers;
+  for (Peer peer : {Peer::kBareWalker, Peer::kFdOneThread, Peer::kFd, Peer::kFind}) {
+    if (peerAvailable(peer)) peers.push_back(peer);
+  }
+  return peers;
+}
+
+struct Case {
+  std::vector<Peer> peers;
+  std::vector<Measure> peer_runs;  // in the order of peers
+  ScanRuns listed;
+  ScanRuns nested;
+};
+
+// Runs every peer and both walks `runs` times, interleaved; before_each and
+// after_each bracket every single command (the cold case remounts there).
+template <typename Before, typename After>
+Case runCase(const std::string& tree, const std::string& scratch, int runs, Before before_each,
+             After after_each) {
+  Case c;
+  c.peers = availablePeers();
+  for (Peer peer : c.peers) {
+    Measure m;
+    m.name = peerName(peer);
+    c.peer_runs.push_back(m);
+  }
+  c.listed.first.name = "listed walk, first scan";
+  c.nested.first.name = "nested walk, first scan";
+  c.listed.second.name = "listed walk, second scan";
+  c.nested.second.name = "nested walk, second scan";
+  const std::string out = scratch + "/peer.out";
+  const std::string app = scratch + "/app";
   for (int r = 0; r < runs; ++r) {
-    last = once();
-    seconds.push_back(last.seconds);
-  }
-  if (seconds.size() > 1) seconds.erase(seconds.begin());
-  last.seconds = median(seconds);
-  return last;
-}
-
-Measure timeFind(const std::string& root, int runs, const std::string& count_file) {
-  // The first run also counts what find lists.
-  bool first = true;
-  std::int64_t listed = -1;
-  Measure m = warm(runs, [&] {
-    const ProcessRun run = runFind(root, first ? count_file : "/dev/null");
-    if (run.exit_status != 0) {
-      std::fprintf(stderr, "find failed (status %d)\n", run.exit_status);
-      std::exit(1);
+    for (std::size_t p = 0; p < c.peers.size(); ++p) {
+      before_each();
+      const PeerTiming t = runPeer(c.peers[p], tree, out);
+      after_each();
+      c.peer_runs[p].add(t.ok, t.seconds, t.matches);
     }
-    if (first) listed = countLines(count_file);
-    first = false;
-    return Measure{run.seconds, listed, 0, run.user_seconds, run.system_seconds};
-  });
-  return m;
-}
-
-Measure timeWalk(WindowScan& window, const std::string& folder_text, int runs) {
-  return warm(runs, [&] {
-    const ScanTiming t = window.scan(folder_text);
-    return Measure{t.seconds, t.matches, t.message_boxes, t.user_seconds, t.system_seconds};
-  });
-}
-
-bool printRow(const char* name, const Measure& m, std::int64_t files, std::int64_t expected,
-              const Measure* peer, double target) {
-  std::printf("  %-28s %8.3f %6.2f %6.2f %10s %9s", name, m.seconds, m.user_seconds,
-              m.system_seconds, grouped(files / m.seconds).c_str(),
-              grouped(double(m.matches)).c_str());
-  bool met = true;
-  if (peer) {
-    const double ratio = m.seconds / peer->seconds;
-    met = ratio <= target;
-    std::printf("   %6.2f x   <= %.1f x  %s", ratio, target, met ? "met" : "MISSED");
+    before_each();
+    runScan(c.listed, tree + "/", app);
+    after_each();
+    before_each();
+    runScan(c.nested, tree, app);
+    after_each();
   }
-  if (m.matches != expected) {
+  return c;
+}
+
+const Measure* peerRun(const Case& c, Peer peer) {
+  for (std::size_t p = 0; p < c.peers.size(); ++p)
+    if (c.peers[p] == peer) return &c.peer_runs[p];
+  return nullptr;
+}
+
+void printHeader(const Case& c) {
+  std::printf("  %-26s %8s %10s %9s", "", "wall s", "files/s", "matches");
+  for (Peer peer : c.peers)
+    std::printf(" %12s", (std::string("x ") + peerName(peer)).substr(0, 12).c_str());
+  std::printf("   target\n");
+}
+
+// One row: the measure, its ratio to every peer, and its target when it has
+// one.  False when the target is missed or the count is wrong.
+bool printRow(const Case& c, const Measure& m, std::int64_t files, std::int64_t expected,
+              bool ratios, Peer target_peer = Peer::kBareWalker, double target = 0) {
+  std::printf("  %-26s %8.3f %10s %9s", m.name.c_str(), m.wall(), grouped(files / m.wall()).c_str(),
+              m.failed ? "failed" : grouped(double(m.matches)).c_str());
+  for (std::size_t p = 0; p < c.peers.size(); ++p) {
+    if (ratios)
+      std::printf(" %10.2f x", m.wall() / c.peer_runs[p].wall());
+    else
+      std::printf(" %12s", "");
+  }
+  bool met = true;
+  if (target > 0) {
+    const Measure* peer = peerRun(c, target_peer);
+    if (peer == nullptr) {
+      std::printf("   <= %.1f x %s: not measured (%s missing)", target, peerName(target_peer),
+                  peerName(target_peer));
+      met = false;
+    } else {
+      met = m.wall() / peer->wall() <= target;
+      std::printf("   <= %.1f x %s: %s", target, peerName(target_peer), met ? "met" : "MISSED");
+    }
+  }
+  if (m.failed || m.matches != expected) {
     std::printf("   WRONG COUNT (expected %s)", grouped(double(expected)).c_str());
     met = false;
   }
-  if (m.message_boxes) std::printf("   (%d message box(es) closed)", m.message_boxes);
   std::printf("\n");
   return met;
 }
 
-void printHeader() {
-  std::printf("  %-28s %8s %6s %6s %10s %9s   %s\n", "", "wall s", "user", "system", "files/s",
-              "matches", "walk/find   target");
+struct Targets {
+  double listed = 0;  // x the target peer; 0: none
+  double nested = 0;
+  Peer peer = Peer::kBareWalker;
+};
+
+bool printCase(const Case& c, const TreeCounts& counts, const Targets& targets) {
+  printHeader(c);
+  bool met = true;
+  for (std::size_t p = 0; p < c.peers.size(); ++p)
+    met &= printRow(c, c.peer_runs[p], counts.files, counts.images, false);
+  met &=
+      printRow(c, c.listed.first, counts.files, counts.images, true, targets.peer, targets.listed);
+  met &=
+      printRow(c, c.nested.first, counts.files, counts.images, true, targets.peer, targets.nested);
+  std::printf("  second scans, each in the process of a first scan (its kept listings reused):\n");
+  printRow(c, c.listed.second, counts.files, counts.images, true);
+  printRow(c, c.nested.second, counts.files, counts.images, true);
+  const double in_walk = std::max(c.listed.first.longest_in_walk, c.nested.first.longest_in_walk);
+  const double whole = std::max(c.listed.first.longest, c.nested.first.longest);
+  const bool responsive = in_walk <= kFrame;
+  std::printf(
+      "  longest stretch without the event loop in a first scan, within the walk: %.1f ms "
+      "(<= %.1f ms: %s); in the whole click: %.1f ms\n\n",
+      in_walk * 1000, kFrame * 1000, responsive ? "met" : "MISSED", whole * 1000);
+  return met && responsive;
+}
+
+void printTree(const char* what, const TreeCounts& c, const TreeShape& shape) {
+  std::printf("%s: %s files (%s image names) in %s folders, fan-out %" PRId64
+              ", %s hidden entries; generated in %.1f s\n",
+              what, grouped(double(c.files)).c_str(), grouped(double(c.images)).c_str(),
+              grouped(double(c.folders)).c_str(), shape.fanout,
+              grouped(double(c.hidden_entries)).c_str(), c.seconds);
+  std::fflush(stdout);
 }
 
 // The memory case, in a process of its own so that the peak it reads is the
@@ -148,6 +285,58 @@ int memoryChild(const std::string& tree, const std::string& app_folder) {
   return 0;
 }
 
+bool memoryCase(const ScratchFolder& scratch, std::int64_t files, std::int64_t folders,
+                int threads) {
+  const std::string tree = scratch.subfolder("million");
+  TreeShape shape;
+  shape.files = files;
+  shape.folders = folders;
+  shape.fanout = folders;
+  shape.short_image_names = true;
+  shape.hidden_entries = false;
+  shape.root_files = false;
+  const TreeCounts c = makeTree(tree, shape, threads);
+  std::printf("memory: %s image files with short names in %s folders; generated in %.1f s\n",
+              grouped(double(c.files)).c_str(), grouped(double(c.folders)).c_str(), c.seconds);
+  std::printf(
+      "  the listed walk in a fresh process (window started, reload done); peak RSS "
+      "(ru_maxrss) after the scan minus RSS before it\n");
+  std::fflush(stdout);
+  std::vector<std::string> lines;
+  const ProcessRun run = runUntilLine(
+      {selfExecutable(), "--memory-child=" + tree, "--app=" + scratch.subfolder("app-million")},
+      "memory-done", &lines);
+  long long before = 0, peak = 0, paths = 0, matches = 0;
+  std::size_t held = 0;
+  double seconds = 0;
+  bool parsed = false;
+  for (const auto& line : lines)
+    parsed |=
+        std::sscanf(line.c_str(),
+                    "memory before=%lld peak=%lld paths=%lld held=%zu matches=%lld seconds=%lf",
+                    &before, &peak, &paths, &held, &matches, &seconds) == 6;
+  bool met = false;
+  if (!parsed) {
+    std::printf("  the memory child failed (status %d)\n", run.exit_status);
+  } else {
+    const double grown = double(peak - before);
+    const double bound = 2.0 * double(paths) + 50 * kMiB;
+    met = grown <= bound && matches == c.images;
+    std::printf("  matches %s in %.2f s; RSS before %.1f MiB, peak %.1f MiB: grown by %.1f MiB\n",
+                grouped(double(matches)).c_str(), seconds, before / kMiB, peak / kMiB,
+                grown / kMiB);
+    std::printf(
+        "  paths held %.1f MiB (FileList buffers %.1f MiB); bound 2 x paths + 50 MiB = "
+        "%.1f MiB: %s (%.2f of the bound)\n",
+        paths / kMiB, held / kMiB, bound / kMiB, met ? "met" : "MISSED", grown / bound);
+    if (matches != c.images)
+      std::printf("  WRONG COUNT (expected %s)\n", grouped(double(c.images)).c_str());
+  }
+  std::printf("\n");
+  removeTree(tree);
+  return met;
+}
+
 }  // namespace
 }  // namespace rindova::bench
 
@@ -155,11 +344,13 @@ int main(int argc, char** argv) {
   using namespace rindova::bench;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   Flags flags(argc, argv, kUsage);
-  const std::string child_tree = flags.text("memory-child", "");
   const std::string child_app = flags.text("app", "");
-  if (!child_tree.empty()) {
+  const std::string memory_tree = flags.text("memory-child", "");
+  const std::string scan_folder = flags.text("scan-child", "");
+  if (!memory_tree.empty() || !scan_folder.empty()) {
     flags.rejectUnknown();
-    return memoryChild(child_tree, child_app);
+    return memory_tree.empty() ? scanChild(scan_folder, child_app)
+                               : memoryChild(memory_tree, child_app);
   }
 
   TreeShape main_shape;
@@ -168,7 +359,8 @@ int main(int argc, char** argv) {
   main_shape.fanout = flags.integer("fanout", 20, 1);
   const std::int64_t wide = flags.integer("wide", 2000, 1);
   const std::int64_t wide_files = flags.integer("wide-files", 4, 1);
-  const int runs = static_cast<int>(flags.integer("runs", 2, 1));
+  const int runs = static_cast<int>(flags.integer("runs", 5, 1));
+  const int cold_runs = static_cast<int>(flags.integer("cold-runs", 3, 0));
   const bool million = flags.given("million");
   const std::int64_t million_files = flags.integer("million-files", 1'000'000, 1);
   const std::int64_t million_folders = flags.integer("million-folders", 1000, 1);
@@ -178,53 +370,61 @@ int main(int argc, char** argv) {
 
   ScratchFolder scratch(parent, "rindova-scan");
   std::printf(
-      "scan_bench: the real scan through the real window (QT_QPA_PLATFORM=offscreen) "
-      "against find(1)\n");
+      "scan_bench: first scans through the real window (QT_QPA_PLATFORM=offscreen), each in "
+      "a fresh process, against peers run on the same tree\n");
   std::printf("command: %s\n", commandLine(argc, argv).c_str());
   std::printf("%s\n", describeMachine(scratch.path()).c_str());
+  for (Peer peer : {Peer::kBareWalker, Peer::kFdOneThread, Peer::kFd, Peer::kFind}) {
+    std::printf("peer %-20s %s%s\n", peerName(peer), peerCommandText(peer).c_str(),
+                peerAvailable(peer) ? "" : "   (not installed: left out)");
+  }
   std::printf(
-      "find command: find <tree> -path '*/.*' -prune -o -type f \\( -iname '*.bmp' -o "
-      "-iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.gif' -o -iname '*.ico' -o -iname "
-      "'*.wmf' \\) -print > /dev/null\n");
-  if (runs > 1)
-    std::printf(
-        "Each figure: the median of the warm runs (%d runs of every walk and of find, "
-        "the first, cold one dropped); wall clock.\n",
-        runs);
-  else
-    std::printf("Each figure: a single run (cold caches possible); wall clock.\n");
-  std::printf(
-      "Files per second: the visible files of the tree over the wall time.  user, "
-      "system: processor seconds of that run (the walk's: the whole process).\n\n");
+      "A first scan: a fresh process starts the window (start-up reload done) and the "
+      "Scan_Start click is timed, from delivery to return (settings written, list file "
+      "re-created, one pwrite per match, path box and count label, a yield per entry, first "
+      "page shown).  A second scan: a second click in that process.  Peers: from spawn to "
+      "exit, output to a file; the bare walker times its own walk.  Each figure: the median "
+      "of the runs, peers and walks interleaved.\n\n");
   std::fflush(stdout);
-
-  static int qt_argc = 1;
-  static char qt_name[] = "scan_bench";
-  static char* qt_argv[] = {qt_name, nullptr};
-  QApplication app(qt_argc, qt_argv);
-  WindowScan window(scratch.subfolder("app"));
-  const std::string count_file = scratch.path() + "/find.out";
+  scratch.subfolder("app");
   bool all_met = true;
+  const auto nothing = [] {};
 
   {
     const std::string tree = scratch.subfolder("tree");
     const TreeCounts c = makeTree(tree, main_shape, threads);
-    std::printf("tree: %s files (%s image names) in %s folders, fan-out %" PRId64
-                ", %s hidden entries; generated in %.1f s\n",
-                grouped(double(c.files)).c_str(), grouped(double(c.images)).c_str(),
-                grouped(double(c.folders)).c_str(), main_shape.fanout,
-                grouped(double(c.hidden_entries)).c_str(), c.seconds);
-    std::fflush(stdout);
-    const Measure find = timeFind(tree, runs, count_file);
-    const Measure listed = timeWalk(window, tree + "/", runs);
-    const Measure nested = timeWalk(window, tree, runs);
-    printHeader();
-    all_met &= printRow("find", find, c.files, c.images, nullptr, 0);
-    all_met &= printRow("listed walk (\"<tree>/\")", listed, c.files, c.images, &find, 1.0);
-    all_met &= printRow("nested walk (\"<tree>\")", nested, c.files, c.images, &find, 1.5);
-    std::printf("\n");
-    std::fflush(stdout);
+    printTree("warm: main tree", c, main_shape);
+    std::printf("  %d runs of each, on the page cache\n", runs);
+    const Case result = runCase(tree, scratch.path(), runs, nothing, nothing);
+    all_met &= printCase(result, c, Targets{1.5, 2.0, Peer::kBareWalker});
     removeTree(tree);
+  }
+
+  if (cold_runs > 0) {
+    std::string why_not;
+    const long long inodes = (main_shape.files + main_shape.folders) * 2 + 10'000;
+    auto cold = ColdFileSystem::make(scratch.path(), 8LL << 30, inodes, &why_not);
+    if (!cold) {
+      std::printf("cold: SKIPPED: %s\n\n", why_not.c_str());
+    } else if (!cold->mount()) {
+      std::printf("cold: SKIPPED: %s would not mount\n\n", cold->device().c_str());
+    } else {
+      const std::string tree = cold->path() + "/tree";
+      const TreeCounts c = makeTree(scratch.subfolder("cold/tree"), main_shape, threads);
+      cold->unmount();
+      printTree("cold: main tree", c, main_shape);
+      std::printf(
+          "  on ext4 in an image on %s (direct I/O), mounted right before and unmounted right "
+          "after every command; %d runs of each\n",
+          cold->device().c_str(), cold_runs);
+      std::fflush(stdout);
+      const Case result = runCase(
+          tree, scratch.path(), cold_runs, [&] { cold->mount(); }, [&] { cold->unmount(); });
+      all_met &= printCase(result, c, Targets{1.0, 0, Peer::kFd});
+      cold->mount();
+      removeTree(tree);
+      cold->unmount();
+    }
   }
 
   {
@@ -235,73 +435,14 @@ int main(int argc, char** argv) {
     shape.files = wide * wide_files;
     shape.root_files = false;
     const TreeCounts c = makeTree(tree, shape, threads);
-    std::printf("wide tree: one folder with %s subfolders, %" PRId64
-                " files each (%s image names), %s hidden entries; generated in %.1f s\n",
-                grouped(double(c.folders)).c_str(), wide_files, grouped(double(c.images)).c_str(),
-                grouped(double(c.hidden_entries)).c_str(), c.seconds);
-    std::fflush(stdout);
-    const Measure find = timeFind(tree, runs, count_file);
-    const Measure nested = timeWalk(window, tree, runs);
-    const Measure listed = timeWalk(window, tree + "/", runs);
-    printHeader();
-    all_met &= printRow("find", find, c.files, c.images, nullptr, 0);
-    all_met &= printRow("nested walk (\"<tree>\")", nested, c.files, c.images, &find, 3.0);
-    printRow("listed walk (for reference)", listed, c.files, c.images, &find, 3.0);
-    std::printf("\n");
-    std::fflush(stdout);
+    printTree("wide: one folder of subfolders", c, shape);
+    std::printf("  %d runs of each, on the page cache\n", runs);
+    const Case result = runCase(tree, scratch.path(), runs, nothing, nothing);
+    all_met &= printCase(result, c, Targets{0, 3.0, Peer::kBareWalker});
     removeTree(tree);
   }
 
-  if (million) {
-    const std::string tree = scratch.subfolder("million");
-    TreeShape shape;
-    shape.files = million_files;
-    shape.folders = million_folders;
-    shape.fanout = million_folders;
-    shape.short_image_names = true;
-    shape.hidden_entries = false;
-    shape.root_files = false;
-    const TreeCounts c = makeTree(tree, shape, threads);
-    std::printf("memory: %s image files with short names in %s folders; generated in %.1f s\n",
-                grouped(double(c.files)).c_str(), grouped(double(c.folders)).c_str(), c.seconds);
-    std::printf(
-        "  the listed walk in a fresh process (window started, reload done); peak RSS "
-        "(ru_maxrss) after the scan minus RSS before it\n");
-    std::fflush(stdout);
-    std::vector<std::string> lines;
-    const ProcessRun run = runUntilLine(
-        {selfExecutable(), "--memory-child=" + tree, "--app=" + scratch.subfolder("app-million")},
-        "memory-done", &lines);
-    long long before = 0, peak = 0, paths = 0, matches = 0;
-    std::size_t held = 0;
-    double seconds = 0;
-    bool parsed = false;
-    for (const auto& line : lines)
-      parsed |=
-          std::sscanf(line.c_str(),
-                      "memory before=%lld peak=%lld paths=%lld held=%zu matches=%lld seconds=%lf",
-                      &before, &peak, &paths, &held, &matches, &seconds) == 6;
-    if (!parsed) {
-      std::printf("  the memory child failed (status %d)\n", run.exit_status);
-      all_met = false;
-    } else {
-      const double grown = double(peak - before);
-      const double bound = 2.0 * double(paths) + 50 * kMiB;
-      const bool met = grown <= bound && matches == c.images;
-      all_met &= met;
-      std::printf("  matches %s in %.2f s; RSS before %.1f MiB, peak %.1f MiB: grown by %.1f MiB\n",
-                  grouped(double(matches)).c_str(), seconds, before / kMiB, peak / kMiB,
-                  grown / kMiB);
-      std::printf(
-          "  paths held %.1f MiB (FileList buffers %.1f MiB); bound 2 x paths + 50 MiB = "
-          "%.1f MiB: %s (%.2f of the bound)\n",
-          paths / kMiB, held / kMiB, bound / kMiB, met ? "met" : "MISSED", grown / bound);
-      if (matches != c.images)
-        std::printf("  WRONG COUNT (expected %s)\n", grouped(double(c.images)).c_str());
-    }
-    std::printf("\n");
-    removeTree(tree);
-  }
+  if (million) all_met &= memoryCase(scratch, million_files, million_folders, threads);
 
   std::printf("%s\n", all_met ? "all targets met" : "SOME TARGETS MISSED");
   return 0;

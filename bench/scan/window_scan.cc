@@ -64,4 +64,6 @@ ScanTiming WindowScan::scan(const std::string& folder_text,
   return timing;
 }
 
+std::string WindowScan::pathShown() { return window_.window().textBox("txt_F_Name").text(); }
+
 }  // namespace rindova::bench

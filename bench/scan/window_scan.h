@@ -41,6 +41,8 @@ class WindowScan {
   ScanTiming scan(const std::string& folder_text, const std::function<void()>& just_before = {});
 
   const SharedValues& shared() const { return shared_; }
+  // The text of the path box (txt_F_Name): a path while a walk runs.
+  std::string pathShown();
 
  private:
   PosixFileServices files_;

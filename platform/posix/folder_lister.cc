@@ -130,19 +130,20 @@ bool FolderLister::listFolder(const std::string& folder) {
     }
     return *is_folder;
   };
-  const auto take = [&](FolderListing* listing) {
+  // A listing read ahead had its subfolders queued by the worker that read it.
+  const auto take = [&](FolderListing* listing, bool ask) {
     listing_ = listing;
     folder_listing_ = true;
     reused_ = true;
     setTrailTop(folder, st, -1, relist);
-    if (!relist) askReadAhead();
+    if (!relist && ask) askReadAhead();
   };
 
   if (const auto found = by_folder_.find(folder); found != by_folder_.end()) {
     const Kept::iterator it = found->second;
     if (stated() && stampOf(st) == it->stamp) {
       kept_.splice(kept_.begin(), kept_, it);
-      take(&kept_.front());
+      take(&kept_.front(), true);
       return true;
     }
     drop(it);
@@ -155,7 +156,7 @@ bool FolderLister::listFolder(const std::string& folder) {
         if (fresh_->entries.size() <= bound_.names && fresh_->bytes() <= bound_.bytes) {
           keep(fresh_->stamp);
         }
-        take(listing_);
+        take(listing_, false);
         return true;
       }
     }

@@ -1,13 +1,22 @@
 #include "platform/posix/folder_read_ahead.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/posix/posix_calls.h"
 
 namespace rindova {
+namespace {
+
+// Takes that found the workers behind before one more worker starts: a few
+// at the start of a walk are no sign of a slow disk.
+constexpr int kBehindPerWorker = 16;
+
+}  // namespace
 
 using posix_detail::FileSystemTimes;
 using posix_detail::FolderListing;
@@ -20,13 +29,21 @@ FolderReadAhead::~FolderReadAhead() { stop(); }
 
 void FolderReadAhead::ask(const std::vector<std::string>& folders) {
   if (bound_.threads <= 0 || folders.empty()) return;
+  std::size_t wake = 0;
   {
     const std::lock_guard lock(mutex_);
-    queueFront(folders);
+    wake = std::min(queueAt(queue_.begin(), folders), idle_);
+    if (paused_) wake = 0;  // they would find no room
   }
-  work_ready_.notify_all();
+  for (; wake > 0; --wake) work_ready_.notify_one();
+  startWorkers(
+      static_cast<std::size_t>(std::max(1, std::min(bound_.first_threads, bound_.threads))));
+}
+
+void FolderReadAhead::startWorkers(std::size_t count) {
+  count = std::min(count, static_cast<std::size_t>(std::max(0, bound_.threads)));
   if (workers_.empty()) stopping_ = false;
-  while (workers_.size() < static_cast<std::size_t>(bound_.threads)) {
+  while (workers_.size() < count) {
     try {
       workers_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
@@ -35,26 +52,41 @@ void FolderReadAhead::ask(const std::vector<std::string>& folders) {
   }
 }
 
-void FolderReadAhead::queueFront(const std::vector<std::string>& folders) {
-  // Each before what was first so far, in their own order.
-  auto front = queue_.begin();
+std::size_t FolderReadAhead::queueAt(std::list<const std::string*>::iterator at,
+                                     const std::vector<std::string>& folders) {
+  // Each before `at`, in their own order.
+  std::size_t added = 0;
   for (const std::string& folder : folders) {
-    auto [it, added] = items_.try_emplace(folder);
+    auto [it, inserted] = items_.try_emplace(folder);
     Item& item = it->second;
-    if (!added) {
+    if (!inserted) {
       if (item.state != State::kQueued) continue;
-      if (item.place == front) ++front;
+      if (item.place == at) ++at;
       queue_.erase(item.place);
+      --queued_;
+    } else {
+      ++added;
     }
-    item.place = queue_.insert(front, &it->first);
+    item.place = queue_.insert(at, &it->first);
+    ++queued_;
   }
   // The folders the walk will reach last make room.
-  while (queue_.size() > bound_.queued) dropLocked(items_.find(*queue_.back()));
+  for (auto last = queue_.end(); queued_ > bound_.queued && last != queue_.begin();) {
+    --last;
+    if (*last == nullptr) continue;
+    const auto drop = items_.find(**last);
+    last = std::next(last);
+    dropLocked(drop);
+  }
+  return added;
 }
 
-void FolderReadAhead::dropLocked(std::unordered_map<std::string, Item>::iterator it) {
+void FolderReadAhead::dropLocked(std::map<std::string, Item>::iterator it) {
   Item& item = it->second;
-  if (item.state == State::kQueued) queue_.erase(item.place);
+  if (item.state == State::kQueued) {
+    queue_.erase(item.place);
+    --queued_;
+  }
   if (item.state == State::kReady) {
     ready_ -= 1;
     ready_bytes_ -= item.listing.counted_bytes;
@@ -66,36 +98,56 @@ std::optional<FolderListing> FolderReadAhead::take(const std::string& folder) {
   std::unique_lock lock(mutex_);
   auto it = items_.find(folder);
   if (it == items_.end()) return std::nullopt;
+  // The workers are behind the walk (and not for want of room).
+  const bool behind = it->second.state != State::kReady && !paused_;
   while (it->second.state == State::kReading) {
+    taker_waits_ = true;
     read_done_.wait(lock);
+    taker_waits_ = false;
     it = items_.find(folder);
     if (it == items_.end()) return std::nullopt;
   }
   std::optional<FolderListing> listing;
   if (it->second.state == State::kReady) listing = std::move(it->second.listing);
   dropLocked(it);
+  const bool resume = resumeLocked();
   lock.unlock();
-  work_ready_.notify_all();
+  if (resume) work_ready_.notify_all();
+  if (behind && ++behind_ >= kBehindPerWorker && !stopping_) {
+    behind_ = 0;
+    startWorkers(workers_.size() + 1);
+  }
   return listing;
 }
 
 void FolderReadAhead::forget(const std::string& folder) {
+  // Only a full read ahead needs the room: otherwise a listing the walk
+  // will not take costs nothing but its bytes within the bound.
+  if (!paused_) return;
+  bool resume = false;
   {
     const std::lock_guard lock(mutex_);
-    // Only a full read ahead is worth the search: it would read no further.
-    if (!full() && queue_.size() < bound_.queued) return;
-    for (auto it = items_.begin(); it != items_.end();) {
+    auto it = items_.lower_bound(folder);
+    while (it != items_.end() && it->first.starts_with(folder)) {
       const auto here = it++;
-      if (here->second.state != State::kReading && here->first.starts_with(folder)) {
-        dropLocked(here);
-      }
+      if (here->second.state != State::kReading) dropLocked(here);
     }
+    resume = resumeLocked();
   }
-  work_ready_.notify_all();
+  if (resume) work_ready_.notify_all();
 }
 
-bool FolderReadAhead::full() const {
-  return ready_ >= bound_.listings || ready_bytes_ >= bound_.bytes;
+bool FolderReadAhead::resumeLocked() {
+  if (!paused_ || ready_ > bound_.listings * 3 / 4 || ready_bytes_ > bound_.bytes * 3 / 4) {
+    return false;
+  }
+  paused_ = false;
+  return true;
+}
+
+bool FolderReadAhead::full() {
+  if (ready_ >= bound_.listings || ready_bytes_ >= bound_.bytes) paused_ = true;
+  return paused_;
 }
 
 void FolderReadAhead::cancel() {
@@ -107,7 +159,12 @@ void FolderReadAhead::cancel() {
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
   const std::lock_guard lock(mutex_);
-  while (!queue_.empty()) dropLocked(items_.find(*queue_.front()));
+  // The workers have ended: what is left in the queue is queued, not read.
+  for (const std::string* folder : queue_) {
+    if (folder != nullptr) items_.erase(*folder);
+  }
+  queue_.clear();
+  queued_ = 0;
 }
 
 void FolderReadAhead::stop() {
@@ -117,41 +174,56 @@ void FolderReadAhead::stop() {
   ready_ = 0;
   ready_bytes_ = 0;
   folders_read_ = 0;
+  paused_ = false;
+  behind_ = 0;
 }
 
 ReadAheadUse FolderReadAhead::use() const {
   const std::lock_guard lock(mutex_);
-  return {static_cast<int>(workers_.size()), queue_.size(), ready_, ready_bytes_, folders_read_};
+  return {static_cast<int>(workers_.size()), queued_, ready_, ready_bytes_, folders_read_};
 }
 
 void FolderReadAhead::work() {
+  ::pthread_setname_np(::pthread_self(), "folder-ahead");
   FolderReader reader;
   FileSystemTimes times;
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_ready_.wait(lock, [&] { return stopping_ || (!queue_.empty() && !full()); });
+    ++idle_;
+    work_ready_.wait(lock, [&] { return stopping_ || (queued_ > 0 && !full()); });
+    --idle_;
     if (stopping_) return;
-    const std::string folder = *queue_.front();
+    // The first queued folder; the place it held stays, for its subfolders.
+    auto next = queue_.begin();
+    while (*next == nullptr) ++next;
+    const std::string folder = **next;
+    *next = nullptr;
+    --queued_;
     Item& item = items_.find(folder)->second;
-    queue_.pop_front();
     item.state = State::kReading;
     lock.unlock();
     FolderListing listing = read(folder, reader, times);
+    std::vector<std::string> subfolders;
+    if (listing.trusted) subfolders = listing.subfolders();
     lock.lock();
     folders_read_ += 1;
     // Only take() and stop() end a read's item, and both wait for it.
     auto it = items_.find(folder);
     it->second.state = State::kReady;
-    if (listing.trusted && !stopping_) {
-      queueFront(listing.subfolders());
-      it = items_.find(folder);
+    std::size_t wake = 0;
+    if (!subfolders.empty() && !stopping_) {
+      // Where the folder stood in the walk's order; this worker goes on with
+      // the first of them.
+      const std::size_t added = queueAt(it->second.place, subfolders);
+      wake = added > 0 && !paused_ ? std::min(added - 1, idle_) : 0;
     }
+    queue_.erase(it->second.place);
     listing.counted_bytes = listing.bytes();
     ready_ += 1;
     ready_bytes_ += listing.counted_bytes;
     it->second.listing = std::move(listing);
-    read_done_.notify_all();
-    work_ready_.notify_all();
+    if (taker_waits_) read_done_.notify_all();
+    for (; wake > 0; --wake) work_ready_.notify_one();
   }
 }
 

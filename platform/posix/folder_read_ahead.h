@@ -8,8 +8,13 @@
 //
 //  * ask() queues folders in the order the walk will enter them, before
 //    everything queued earlier; a worker that has read a folder queues its
-//    subfolders the same way, so the workers run ahead of the walk in its
-//    own order.
+//    subfolders where that folder stood, so the queue keeps the walk's own
+//    order however the reads end, and the workers run ahead of the walk.
+//  * Two workers start with the first folders asked for, and one more (up
+//    to the bound) each time the walk has found its folder not yet read
+//    sixteen times (not counting while the bound holds them back): on a page
+//    cache two keep ahead of the walk without taking processor time and the
+//    lock from it; on a cold disk more reads are in flight at once.
 //  * Bounded: ReadAheadBound caps the threads, the listings read and not yet
 //    taken (count and bytes), the folders queued, and the size of one
 //    listing.  Each worker holds at most one folder open, while it reads it.
@@ -23,11 +28,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/posix/folder_listing.h"
@@ -35,7 +40,8 @@
 namespace rindova {
 
 struct ReadAheadBound {
-  int threads = 8;                       // 0: no read ahead
+  int threads = 8;                       // at most; 0: no read ahead
+  int first_threads = 2;                 // more start while the walk waits for them
   std::size_t listings = 1024;           // read and not yet taken
   std::size_t bytes = 8 * 1024 * 1024;   // of those listings
   std::size_t queued = 8192;             // folders waiting for a worker
@@ -69,7 +75,8 @@ class FolderReadAhead {
   // checked against a later stamp.
   std::optional<posix_detail::FolderListing> take(const std::string& folder);
 
-  // Drops what is queued or read below folder: the walk has left it.
+  // Drops what is queued or read below folder (and folder itself): the walk
+  // has left it.
   void forget(const std::string& folder);
 
   void cancel();
@@ -80,17 +87,26 @@ class FolderReadAhead {
   enum class State { kQueued, kReading, kReady };
   struct Item {
     State state = State::kQueued;
-    std::list<const std::string*>::iterator place;  // in queue_ while queued
+    // Its node in queue_ while queued, and while read (then empty), so that
+    // its subfolders are queued where it stood.
+    std::list<const std::string*>::iterator place;
     posix_detail::FolderListing listing;
   };
 
   void work();
+  // Starts workers until there are `count` (within the bound).
+  void startWorkers(std::size_t count);
   posix_detail::FolderListing read(const std::string& folder, posix_detail::FolderReader& reader,
                                    posix_detail::FileSystemTimes& times) const;
-  bool full() const;
-  // Puts folders at the front of the queue, in order; mutex_ held.
-  void queueFront(const std::vector<std::string>& folders);
-  void dropLocked(std::unordered_map<std::string, Item>::iterator it);
+  // Whether the ready listings fill the bound; once they do, until
+  // resumeLocked() finds a quarter of it taken.  mutex_ held.
+  bool full();
+  bool resumeLocked();
+  // Puts folders in the queue before `at`, in order; mutex_ held.  The
+  // number of folders newly queued.
+  std::size_t queueAt(std::list<const std::string*>::iterator at,
+                      const std::vector<std::string>& folders);
+  void dropLocked(std::map<std::string, Item>::iterator it);
 
   const ReadAheadBound bound_;
   mutable std::mutex mutex_;
@@ -98,11 +114,19 @@ class FolderReadAhead {
   std::condition_variable read_done_;   // a read has ended
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> workers_;
-  std::list<const std::string*> queue_;  // keys of items_; the next folder to read first
-  std::unordered_map<std::string, Item> items_;
+  // Keys of items_ in the walk's order (nullptr: a folder being read).
+  std::list<const std::string*> queue_;
+  std::size_t queued_ = 0;             // the keys in queue_
+  std::map<std::string, Item> items_;  // by path: a folder's subfolders follow it
+  std::size_t idle_ = 0;               // workers waiting for work
+  bool taker_waits_ = false;           // take() waits for a read
+  // Full: the workers wait until a quarter is taken.  Read without mutex_
+  // by forget(), which has nothing to do unless it is set.
+  std::atomic<bool> paused_{false};
   std::size_t ready_ = 0;
   std::size_t ready_bytes_ = 0;
   std::size_t folders_read_ = 0;
+  int behind_ = 0;  // takes that found the workers behind since one last started
 };
 
 }  // namespace rindova

@@ -1,0 +1,31 @@
+#pragma once
+
+// The peers of the scan, each a program of its own run on the same tree:
+// the bare single-thread walker of this folder (bare_walker.cc), fd with one
+// thread and with its default threads, and find.  Each lists the visible
+// files with an image name and skips dot-named entries, as the scan does.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rindova::bench {
+
+enum class Peer { kBareWalker, kFdOneThread, kFd, kFind };
+
+const char* peerName(Peer peer);
+// The command line, for the report (<tree> for the folder).
+std::string peerCommandText(Peer peer);
+// Whether the peer's program is installed.
+bool peerAvailable(Peer peer);
+
+struct PeerTiming {
+  bool ok = false;
+  double seconds = 0;        // the bare walker's own walk time; the others from spawn to exit
+  std::int64_t matches = 0;  // what it listed
+};
+
+// Runs the peer on tree; output_path receives what it prints.
+PeerTiming runPeer(Peer peer, const std::string& tree, const std::string& output_path);
+
+}  // namespace rindova::bench
