@@ -323,6 +323,17 @@ std::size_t entriesOf(const char* folder) {
   return n;
 }
 
+// The threads of the process once it has as many as `expected`, or after a
+// second: a joined thread may still be listed for a moment after it ended.
+std::size_t threadsSettlingAt(std::size_t expected) {
+  std::size_t threads = entriesOf("/proc/self/task");
+  for (int i = 0; i < 1000 && threads != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    threads = entriesOf("/proc/self/task");
+  }
+  return threads;
+}
+
 TEST_F(ChangingTreeTest, StopDuringReadAheadEndsTheScanWithinAFrameLeavingNothingBehind) {
   // 1,110 folders, ten to a folder, three levels deep, a picture in each.
   const std::string tree = root_ + "/Big";
@@ -341,7 +352,7 @@ TEST_F(ChangingTreeTest, StopDuringReadAheadEndsTheScanWithinAFrameLeavingNothin
 
   for (const bool listed : {false, true}) {
     SCOPED_TRACE(listed ? "listed walk" : "nested walk");
-    const std::size_t threads = entriesOf("/proc/self/task");
+    const std::size_t threads = threadsSettlingAt(1);
     const std::size_t descriptors = entriesOf("/proc/self/fd");
     PosixFileServices files(root_ + "/app");
     RecordingWindowServices ui;
@@ -366,7 +377,7 @@ TEST_F(ChangingTreeTest, StopDuringReadAheadEndsTheScanWithinAFrameLeavingNothin
     EXPECT_LT(taken, std::chrono::microseconds(16'667));
     EXPECT_TRUE(main.window().command("Scan_Start").enabled());
     EXPECT_EQ(files.readAheadUse().threads, 0);
-    EXPECT_EQ(entriesOf("/proc/self/task"), threads);
+    EXPECT_EQ(threadsSettlingAt(threads), threads);
     EXPECT_EQ(entriesOf("/proc/self/fd"), descriptors);
   }
 }
