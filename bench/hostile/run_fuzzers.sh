@@ -28,10 +28,18 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/findings"
   cp tests/fuzz/corpus/* "$work/$t/corpus/"
   if [ "$seconds" = 0 ]; then length=(-runs=0); else length=(-max_total_time="$seconds"); fi
-  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "build/fuzz/$t" \
-    "${length[@]}" -rss_limit_mb=2048 -timeout=2 -report_slow_units=1 \
-    -dict=tests/fuzz/pictures.dict -artifact_prefix="$work/$t/findings/" \
-    -print_final_stats=1 "$work/$t/corpus" >"$work/$t/log.txt" 2>&1 &
+  # libFuzzer stops at its first crash, OOM or timeout: the time it ran is
+  # kept beside its log.
+  (
+    start=$SECONDS
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "build/fuzz/$t" \
+      "${length[@]}" -rss_limit_mb=2048 -timeout=2 -report_slow_units=1 \
+      -dict=tests/fuzz/pictures.dict -artifact_prefix="$work/$t/findings/" \
+      -print_final_stats=1 "$work/$t/corpus" >"$work/$t/log.txt" 2>&1
+    code=$?
+    echo $((SECONDS - start)) >"$work/$t/seconds"
+    exit $code
+  ) &
 done
 status=0
 for job in $(jobs -p); do wait "$job" || status=1; done
@@ -40,7 +48,7 @@ for t in "${targets[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t/log.txt" | grep -o '[0-9]*$' || echo 0)
   count() { find "$work/$t/findings" -name "$1-*" | wc -l; }
   crashes=$(count crash); ooms=$(count oom); timeouts=$(count timeout); slow=$(count slow-unit)
-  echo "$t: ${seconds} s, ${runs:-0} inputs, corpus $(ls "$work/$t/corpus" | wc -l) files;" \
+  echo "$t: ran $(cat "$work/$t/seconds") s, ${runs:-0} inputs, corpus $(ls "$work/$t/corpus" | wc -l) files;" \
     "crashes $crashes, out of memory $ooms, timeouts $timeouts, slow units $slow"
   [ $((crashes + ooms + timeouts + slow)) -eq 0 ] || found=1
 done
