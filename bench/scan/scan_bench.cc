@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "  --wide-files=N    files in each of those subfolders (4)\n"
     "  --runs=N          runs of every warm measure; the median is reported (5)\n"
     "  --cold-runs=N     runs of every cold measure (3); 0 leaves the cold case out\n"
+    "  --cases=LIST      the cases to run, of warm,cold,wide (all three)\n"
     "  --million         also measure the peak memory of 1,000,000 matches\n"
     "                    (creates 1,000,000 files)\n"
     "  --million-files=N the files of that case (1000000), in --million-folders=N (1000)\n"
@@ -85,11 +86,17 @@ struct ScanRuns {
   Measure second;
 };
 
-int scanChild(const std::string& folder_text, const std::string& app_folder) {
+// Runs body in a child process's application (a scan or the memory case).
+template <typename Body>
+int inApplication(Body body) {
   static int qt_argc = 1;
   static char name[] = "scan_bench";
   static char* qt_argv[] = {name, nullptr};
-  QApplication app(qt_argc, qt_argv);
+  const QApplication app(qt_argc, qt_argv);
+  return body();
+}
+
+int scanChild(const std::string& folder_text, const std::string& app_folder) {
   WindowScan window(app_folder);
   StretchProbe probe([&] { return !window.pathShown().empty(); });
   for (const char* which : {"first", "second"}) {
@@ -265,10 +272,6 @@ void printTree(const char* what, const TreeCounts& c, const TreeShape& shape) {
 // scan's alone: starts the window, scans the tree with the listed walk and
 // prints one line of figures.
 int memoryChild(const std::string& tree, const std::string& app_folder) {
-  static int qt_argc = 1;
-  static char name[] = "scan_bench";
-  static char* qt_argv[] = {name, nullptr};
-  QApplication app(qt_argc, qt_argv);
   WindowScan window(app_folder);
   std::int64_t before = 0;
   const ScanTiming t = window.scan(tree + "/", [&] { before = residentBytes(); });
@@ -349,8 +352,10 @@ int main(int argc, char** argv) {
   const std::string scan_folder = flags.text("scan-child", "");
   if (!memory_tree.empty() || !scan_folder.empty()) {
     flags.rejectUnknown();
-    return memory_tree.empty() ? scanChild(scan_folder, child_app)
-                               : memoryChild(memory_tree, child_app);
+    return inApplication([&] {
+      return memory_tree.empty() ? scanChild(scan_folder, child_app)
+                                 : memoryChild(memory_tree, child_app);
+    });
   }
 
   TreeShape main_shape;
@@ -366,6 +371,10 @@ int main(int argc, char** argv) {
   const std::int64_t million_folders = flags.integer("million-folders", 1000, 1);
   const std::string parent = flags.text("dir", defaultScratchParent());
   const int threads = static_cast<int>(flags.integer("threads", coreCount(), 1));
+  const std::string cases = "," + flags.text("cases", "warm,cold,wide") + ",";
+  const auto runs_case = [&](const char* name) {
+    return cases.find(std::string(",") + name + ",") != std::string::npos;
+  };
   flags.rejectUnknown();
 
   ScratchFolder scratch(parent, "rindova-scan");
@@ -390,7 +399,7 @@ int main(int argc, char** argv) {
   bool all_met = true;
   const auto nothing = [] {};
 
-  {
+  if (runs_case("warm")) {
     const std::string tree = scratch.subfolder("tree");
     const TreeCounts c = makeTree(tree, main_shape, threads);
     printTree("warm: main tree", c, main_shape);
@@ -400,7 +409,7 @@ int main(int argc, char** argv) {
     removeTree(tree);
   }
 
-  if (cold_runs > 0) {
+  if (cold_runs > 0 && runs_case("cold")) {
     std::string why_not;
     const long long inodes = (main_shape.files + main_shape.folders) * 2 + 10'000;
     auto cold = ColdFileSystem::make(scratch.path(), 8LL << 30, inodes, &why_not);
@@ -427,7 +436,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  {
+  if (runs_case("wide")) {
     const std::string tree = scratch.subfolder("wide");
     TreeShape shape;
     shape.folders = wide;

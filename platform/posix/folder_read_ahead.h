@@ -40,7 +40,7 @@
 namespace rindova {
 
 struct ReadAheadBound {
-  int threads = 8;                       // at most; 0: no read ahead
+  int threads = 16;                      // at most; 0: no read ahead
   int first_threads = 2;                 // more start while the walk waits for them
   std::size_t listings = 1024;           // read and not yet taken
   std::size_t bytes = 8 * 1024 * 1024;   // of those listings

@@ -26,6 +26,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The real file services under a recording window, started as the program
+// starts, every type box ticked and the search folder given.
+struct RealScan {
+  RealScan(const std::string& app_folder, const std::string& folder, ReadAheadBound read_ahead = {})
+      : files(app_folder, {}, read_ahead), main(files, ui, shared) {
+    main.start();
+    ui.tick(main.window(), "Timer1");
+    for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(1);
+    window().textBox("txt_Folder").setText(folder);
+  }
+  Window& window() { return main.window(); }
+  bool clickScanStart() { return ui.click(window(), "Scan_Start"); }
+  std::vector<std::string> found() const {
+    std::vector<std::string> paths;
+    for (std::size_t n = 1; n <= shared.FileList.count(); ++n)
+      paths.emplace_back(shared.FileList.at(n));
+    return paths;
+  }
+
+  PosixFileServices files;
+  RecordingWindowServices ui;
+  SharedValues shared;
+  MainWindow main;
+};
+
 class HostileTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,21 +97,13 @@ class HostileTreeTest : public ::testing::Test {
 
   // Scans the tree with every type ticked; stop_at_yield 0 lets it finish.
   std::vector<std::string> scan(const std::string& folder, int stop_at_yield = 0) {
-    PosixFileServices files(root_ + "/app");
-    RecordingWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    ui.tick(main.window(), "Timer1");
-    for (int k = 0; k < 5; ++k) main.window().checkBox("PCheck", k).setValue(1);
-    main.window().textBox("txt_Folder").setText(folder);
+    RealScan scan(root_ + "/app", folder);
     if (stop_at_yield)
-      ui.atYield(ui.yields + stop_at_yield, [&] { ui.click(main.window(), "Cmd_Stop"); });
-    EXPECT_TRUE(ui.click(main.window(), "Scan_Start"));
-    EXPECT_TRUE(main.window().command("Scan_Start").enabled());
-    std::vector<std::string> found;
-    for (std::size_t n = 1; n <= shared.FileList.count(); ++n)
-      found.emplace_back(shared.FileList.at(n));
+      scan.ui.atYield(scan.ui.yields + stop_at_yield,
+                      [&] { scan.ui.click(scan.window(), "Cmd_Stop"); });
+    EXPECT_TRUE(scan.clickScanStart());
+    EXPECT_TRUE(scan.window().command("Scan_Start").enabled());
+    std::vector<std::string> found = scan.found();
     std::sort(found.begin(), found.end());
     return found;
   }
@@ -184,27 +201,17 @@ class ChangingTreeTest : public ::testing::Test {
   using Changer = std::function<void(PosixFileServices&, const std::vector<std::string>&)>;
   std::vector<std::string> scan(const std::string& tree, bool listed, ReadAheadBound read_ahead,
                                 const Changer& change) {
-    PosixFileServices files(root_ + "/app", {}, read_ahead);
-    RecordingWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    ui.tick(main.window(), "Timer1");
-    for (int k = 0; k < 5; ++k) main.window().checkBox("PCheck", k).setValue(1);
-    main.window().textBox("txt_Folder").setText(listed ? tree + "/" : tree);
+    RealScan scan(root_ + "/app", listed ? tree + "/" : tree, read_ahead);
     bool changed = false;
-    ui.on_each_yield = [&](int) {
-      const std::string shown = main.window().textBox("txt_F_Name").text();
+    scan.ui.on_each_yield = [&](int) {
+      const std::string shown = scan.window().textBox("txt_F_Name").text();
       if (changed || !shown.starts_with(tree + "/r")) return;
       changed = true;
-      change(files, notEntered(tree, shared.FileList));
+      change(scan.files, notEntered(tree, scan.shared.FileList));
     };
-    EXPECT_TRUE(ui.click(main.window(), "Scan_Start"));
+    EXPECT_TRUE(scan.clickScanStart());
     EXPECT_TRUE(changed);
-    std::vector<std::string> found;
-    for (std::size_t n = 1; n <= shared.FileList.count(); ++n)
-      found.emplace_back(shared.FileList.at(n));
-    return found;
+    return scan.found();
   }
 
   void swapForLink(const std::string& sub) {
@@ -354,29 +361,22 @@ TEST_F(ChangingTreeTest, StopDuringReadAheadEndsTheScanWithinAFrameLeavingNothin
     SCOPED_TRACE(listed ? "listed walk" : "nested walk");
     const std::size_t threads = threadsSettlingAt(1);
     const std::size_t descriptors = entriesOf("/proc/self/fd");
-    PosixFileServices files(root_ + "/app");
-    RecordingWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    ui.tick(main.window(), "Timer1");
-    main.window().checkBox("PCheck", 1).setValue(1);
-    main.window().textBox("txt_Folder").setText(listed ? tree + "/" : tree);
+    RealScan scan(root_ + "/app", listed ? tree + "/" : tree);
     ReadAheadUse at_stop;
     std::chrono::steady_clock::time_point stopped{};
-    ui.on_each_yield = [&](int) {
-      const ReadAheadUse use = files.readAheadUse();
+    scan.ui.on_each_yield = [&](int) {
+      const ReadAheadUse use = scan.files.readAheadUse();
       if (stopped != std::chrono::steady_clock::time_point{} || use.queued == 0) return;
       at_stop = use;
-      ui.click(main.window(), "Cmd_Stop");
+      scan.ui.click(scan.window(), "Cmd_Stop");
       stopped = std::chrono::steady_clock::now();
     };
-    ASSERT_TRUE(ui.click(main.window(), "Scan_Start"));
+    ASSERT_TRUE(scan.clickScanStart());
     const auto taken = std::chrono::steady_clock::now() - stopped;
     ASSERT_GT(at_stop.threads, 0);
     EXPECT_LT(taken, std::chrono::microseconds(16'667));
-    EXPECT_TRUE(main.window().command("Scan_Start").enabled());
-    EXPECT_EQ(files.readAheadUse().threads, 0);
+    EXPECT_TRUE(scan.window().command("Scan_Start").enabled());
+    EXPECT_EQ(scan.files.readAheadUse().threads, 0);
     EXPECT_EQ(threadsSettlingAt(threads), threads);
     EXPECT_EQ(entriesOf("/proc/self/fd"), descriptors);
   }
