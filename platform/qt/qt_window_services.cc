@@ -26,7 +26,6 @@
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/zoom_outline.h"
-#include "search/main_window_layout.h"
 
 namespace rindova::qt {
 namespace {
@@ -53,14 +52,10 @@ bool platformPlacesWindows() {
 
 }  // namespace
 
-// The windows' family is registered before anything asks for it: a button
-// whose stored font names it resolves its own font.
 // Cells are decoded at the primary screen's pixel ratio, one picture pixel
 // to one screen pixel.
 QtWindowServices::QtWindowServices()
-    : cells_(std::make_unique<CellPrefetcher>(cellSideFor(primaryPixelRatio()))) {
-  fonts_.substitute(kWindowFont);
-}
+    : cells_(std::make_unique<CellPrefetcher>(cellSideFor(primaryPixelRatio()))) {}
 
 QtWindowServices::~QtWindowServices() {
   if (busy_) QApplication::restoreOverrideCursor();
@@ -68,6 +63,8 @@ QtWindowServices::~QtWindowServices() {
 
 std::unique_ptr<Window> QtWindowServices::createWindow(const WindowDesign& design,
                                                        EventHandler& handler) {
+  // The design's family is registered (by fontFor) before the window is
+  // built: a button whose stored font names it resolves its own font.
   return std::make_unique<QtWindow>(*this, design, handler,
                                     fonts_.fontFor(design.font_family, design.font_points));
 }
