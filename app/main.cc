@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "core/main_state.h"
 #include "platform/posix/application_folder.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/qt/qt_window_services.h"
 #include "platform/qt/resources_init.h"
-#include "search/main_state.h"
 #include "search/main_window.h"
 
 int main(int argc, char** argv) {

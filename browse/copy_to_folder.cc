@@ -1,9 +1,9 @@
 #include "browse/copy_to_folder.h"
 
 #include "browse/thumbnail_grid.h"
+#include "core/file_exists.h"
+#include "core/result_list_file.h"
 #include "platform/text_codec.h"
-#include "search/main_window_layout.h"
-#include "search/result_list.h"
 
 namespace rindova {
 

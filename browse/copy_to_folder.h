@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/main_context.h"
 #include "platform/file_services.h"
-#include "search/main_context.h"
 
 namespace rindova {
 

@@ -4,8 +4,8 @@
 
 #include "browse/image_viewer_layout.h"
 #include "browse/thumbnail_grid.h"
-#include "search/main_window_layout.h"
-#include "search/result_list.h"
+#include "core/file_exists.h"
+#include "core/result_list_file.h"
 #include "shell/zoom_and_link.h"
 
 namespace rindova {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/main_context.h"
 #include "platform/window_services.h"
-#include "search/main_context.h"
 
 namespace rindova {
 

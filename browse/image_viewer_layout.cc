@@ -1,6 +1,6 @@
 #include "browse/image_viewer_layout.h"
 
-#include "search/main_window_layout.h"
+#include "core/window_font.h"
 
 namespace rindova {
 namespace {

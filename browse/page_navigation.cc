@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "browse/thumbnail_grid.h"
-#include "search/result_list.h"
+#include "core/result_list_file.h"
 
 namespace rindova {
 namespace {

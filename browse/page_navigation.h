@@ -7,14 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "search/main_context.h"
+#include "core/main_context.h"
+#include "core/page_grid.h"
 
 namespace rindova {
-
-inline constexpr int kCellsPerPage = 98;
-
-// Record numbers are 16-bit: the pages reach only as far as record 32,767.
-inline constexpr std::int32_t kAddressableRecords = 32767;
 
 // PageCount and PageRest from FileCount (as far as records can be addressed).
 void computePages(MainState& state);

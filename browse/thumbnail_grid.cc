@@ -1,6 +1,6 @@
 #include "browse/thumbnail_grid.h"
 
-#include "search/main_window_layout.h"
+#include "core/page_grid.h"
 
 namespace rindova {
 

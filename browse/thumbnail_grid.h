@@ -6,8 +6,8 @@
 
 #include <string_view>
 
+#include "core/main_context.h"
 #include "platform/window_services.h"
-#include "search/main_context.h"
 
 namespace rindova {
 

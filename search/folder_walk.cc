@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/result_list_file.h"
 #include "search/file_filter.h"
-#include "search/number_text.h"
-#include "search/result_list.h"
 
 namespace rindova {
 namespace {
@@ -53,7 +53,6 @@ bool stopSeen(MainContext& ctx) {
 
 void recordMatch(MainContext& ctx, std::string_view path) {
   auto& state = ctx.state;
-  state.ListCount += 1;
   ctx.shared.FileList.append(path);
   state.FileCount += 1;
   // A record that cannot be written is skipped: the match is still shown

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "search/main_context.h"
+#include "core/main_context.h"
 
 namespace rindova {
 

@@ -6,10 +6,10 @@
 
 #include <memory>
 
+#include "core/main_context.h"
+#include "core/main_state.h"
 #include "platform/file_services.h"
 #include "platform/window_services.h"
-#include "search/main_context.h"
-#include "search/main_state.h"
 
 namespace rindova {
 

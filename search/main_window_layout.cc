@@ -1,5 +1,7 @@
 #include "search/main_window_layout.h"
 
+#include "core/window_font.h"
+
 namespace rindova {
 namespace {
 

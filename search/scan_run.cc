@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "browse/page_navigation.h"
+#include "browse/first_page.h"
 #include "browse/thumbnail_grid.h"
+#include "core/file_exists.h"
+#include "core/number_text.h"
+#include "core/result_list_file.h"
 #include "search/folder_walk.h"
-#include "search/number_text.h"
-#include "search/result_list.h"
 #include "shell/criteria_settings.h"
 
 namespace rindova {
@@ -34,38 +35,6 @@ void fixSizeBounds(MainContext& ctx) {
 
 void setTypeBoxesEnabled(Window& window, bool enabled) {
   for (int k = 0; k < 5; ++k) window.checkBox("PCheck", k).setEnabled(enabled);
-}
-
-void showFirstPage(MainContext& ctx) {
-  auto& state = ctx.state;
-  auto& window = ctx.window;
-  computePages(state);
-  setupPageScrollBar(ctx);
-  auto& bar = window.scrollBar("P_HScroll");
-  window.command("Cmd_Page").setCaption(pageCaption(bar.value(), bar.maximum()));
-
-  const int cells = std::min<std::int32_t>(state.FileCount, kCellsPerPage);
-  std::vector<std::string> paths;
-  for (int j = 1; j <= cells; ++j) paths.emplace_back(ctx.shared.FileList.at(j));
-  ctx.ui.prefetchCellPictures(paths);
-  // Setting up the scroll bar may have enabled the arrow buttons (its Change
-  // runs when its value was not 1), so a page request can run inside this
-  // fill: the grid then shows that request's page, whose arrow buttons it
-  // has set, and this fill ends.
-  const std::uint64_t generation = state.GridGeneration;
-  for (int j = 1; j <= cells; ++j) {
-    FillCell(ctx, j, paths[j - 1]);
-    ctx.ui.yield();
-    if (ctx.ended) return;
-    if (state.GridGeneration != generation) break;
-  }
-  if (state.PageCount <= 1) return;
-  if (state.GridGeneration == generation) {
-    enableOtherPages(ctx);
-  } else {
-    window.scrollBar("P_HScroll").setEnabled(true);
-    window.command("Cmd_Page").setEnabled(true);
-  }
 }
 
 }  // namespace
@@ -96,7 +65,6 @@ void scanStartClick(MainContext& ctx) {
   window.command("Scan_Start").setEnabled(false);
   saveCriteria(ctx);
 
-  state.ListCount = 0;
   state.PagesFromMemory = false;
   ctx.shared.FileList.clear();
   state.Scanning = true;

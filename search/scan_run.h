@@ -4,16 +4,13 @@
 // the display, checks the criteria, saves them, recreates the result list
 // file, walks the tree and shows the first page of what it found.
 
-#include "search/main_context.h"
+#include "core/main_context.h"
 
 namespace rindova {
 
 inline constexpr const char* kNoTypeMessage = "スキャン画像の拡張子を選択してください！！";
 inline constexpr const char* kMinAboveMaxMessage = "ファイルサイズの比較　Min > Max";
 inline constexpr const char* kNothingFoundMessage = "該当画像ﾌｧｲﾙが見つかりません！！";
-
-// The upper bound that stands for "no upper bound".
-inline constexpr std::int32_t kNoUpperBound = 9999999;
 
 void scanStartClick(MainContext& ctx);
 

@@ -1,7 +1,6 @@
 #include "shell/criteria_settings.h"
 
-#include "search/number_text.h"
-#include "search/scan_run.h"
+#include "core/number_text.h"
 #include "shell/settings_file.h"
 
 namespace rindova {

@@ -4,13 +4,17 @@
 // file: read once while the main window loads, the criteria saved when a scan
 // starts.
 
+#include <cstdint>
 #include <string>
 
-#include "search/main_context.h"
+#include "core/main_context.h"
 
 namespace rindova {
 
 inline constexpr const char* kSettingsSection = "Section";
+
+// The upper bound that stands for "no upper bound".
+inline constexpr std::int32_t kNoUpperBound = 9999999;
 
 // Load: the type boxes, txt_Folder, CopyFolder with lbl_CopyF, Chk_Size,
 // T_From and T_To from the settings file.  A value that is not valid for its

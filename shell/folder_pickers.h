@@ -4,7 +4,7 @@
 // sets the copy destination and saves it at once.  A cancelled dialog gives
 // the empty path, which flows through the same steps.
 
-#include "search/main_context.h"
+#include "core/main_context.h"
 
 namespace rindova {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "search/main_context.h"
+#include "core/main_context.h"
 
 namespace rindova {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "browse/page_navigation.h"
+#include "core/result_list_file.h"
 #include "search/main_window_layout.h"
-#include "search/result_list.h"
 
 namespace rindova::bench {
 

@@ -10,8 +10,8 @@
 
 #include "bench/page/fill_recorder.h"
 #include "bench/page/tick_probe.h"
+#include "core/main_state.h"
 #include "platform/posix/posix_file_services.h"
-#include "search/main_state.h"
 #include "search/main_window.h"
 
 namespace rindova::bench {

@@ -9,9 +9,9 @@
 
 #include "bench/common/wall_clock.h"
 #include "bench/page/fill_recorder.h"
+#include "core/main_state.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/qt/qt_window.h"
-#include "search/main_state.h"
 #include "search/main_window.h"
 #include "search/main_window_layout.h"
 

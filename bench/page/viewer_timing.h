@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/main_state.h"
 #include "platform/window_services.h"
-#include "search/main_state.h"
 
 namespace rindova::bench {
 

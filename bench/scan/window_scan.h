@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "core/main_state.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/qt/qt_window_services.h"
-#include "search/main_state.h"
 #include "search/main_window.h"
 
 namespace rindova::bench {

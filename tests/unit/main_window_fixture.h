@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/result_list_file.h"
 #include "platform/fake/memory_file_services.h"
 #include "platform/fake/recording_window_services.h"
 #include "search/main_window.h"
-#include "search/result_list.h"
 
 namespace rindova::testing {
 

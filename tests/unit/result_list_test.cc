@@ -1,7 +1,7 @@
-#include "search/result_list.h"
-
 #include <gtest/gtest.h>
 
+#include "core/file_exists.h"
+#include "core/result_list_file.h"
 #include "main_window_fixture.h"
 #include "platform/fake/faulty_file_services.h"
 #include "platform/text_codec.h"

@@ -11,10 +11,10 @@
 
 #include "browse/page_navigation.h"
 #include "browse/thumbnail_grid.h"
+#include "core/result_list_file.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/qt/qt_window_services.h"
 #include "search/main_window.h"
-#include "search/result_list.h"
 
 using namespace rindova;
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "browse/image_viewer.h"
+#include "core/result_list_file.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/qt/command_widget.h"
 #include "platform/qt/frame_panel_widget.h"
@@ -21,7 +22,6 @@
 #include "platform/qt/qt_window_services.h"
 #include "platform/qt/state_pictures.h"
 #include "search/main_window.h"
-#include "search/result_list.h"
 #include "tests/widgets/picture_files.h"
 
 using namespace rindova;

@@ -3,9 +3,9 @@
 // What every handler of the main window works with: the platform, the
 // window, its state and the shared values.
 
+#include "core/main_state.h"
 #include "platform/file_services.h"
 #include "platform/window_services.h"
-#include "search/main_state.h"
 
 namespace rindova {
 
@@ -18,9 +18,5 @@ struct MainContext {
   // Set once the program has been told to end: handlers return at once.
   bool& ended;
 };
-
-// The record file number the result list is held under.
-inline constexpr int kListFile = 1;
-inline constexpr int kRecordLength = 255;
 
 }  // namespace rindova

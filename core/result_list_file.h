@@ -1,17 +1,21 @@
 #pragma once
 
-// The result list file: the matches of the last scan as records of exactly
-// 255 bytes, each the path's own bytes blank-padded, beside the program; and
-// the start-up reload that counts them and shows page 1.
+// ResultListFile: the matches of the last scan as records of exactly 255
+// bytes, each the path's own bytes blank-padded, beside the program: the
+// record format, the scan's writes and a page display's reads.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/main_context.h"
 #include "platform/file_services.h"
-#include "search/main_context.h"
 
 namespace rindova {
+
+// The record file number the result list is held under.
+inline constexpr int kListFile = 1;
+inline constexpr int kRecordLength = 255;
 
 // The 255 stored bytes of the record for path: its bytes without leading and
 // trailing blanks, cut to 255 bytes or padded with blanks to 255.  A cut
@@ -21,10 +25,6 @@ std::string recordText(std::string_view path);
 
 // The path a record holds: its bytes without the trailing blanks.
 std::string decodeRecord(std::string_view record_bytes);
-
-// True when the file at path can be opened for reading.  A final separator
-// is dropped first, so a folder always gives false.
-bool FileExists(FileServices& files, std::string_view path);
 
 // FileCount := the whole records of the open list file (number 1); left as
 // it was when the length cannot be read.
@@ -44,8 +44,5 @@ bool openResultsForPage(MainContext& ctx);
 // The path of result n of the open results (record n, or FileList(n) when
 // the pages come from memory); "" when it cannot be read.
 std::string resultPath(MainContext& ctx, std::int32_t n);
-
-// The Timer event of Timer1: the start-up reload.
-void reloadLastResults(MainContext& ctx);
 
 }  // namespace rindova

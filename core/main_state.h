@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "search/path_list.h"
+#include "core/path_list.h"
 
 namespace rindova {
 
 struct MainState {
   std::int32_t FileCount = 0;  // records of the current result list
-  std::int32_t ListCount = 0;  // highest used index of FileList
   bool Scanning = false;
   std::array<std::string, 99> PagePaths;  // cell n's path; entry 0 unused
   double PageCount = 0;
