@@ -27,6 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # engine for its icon, and Qt's own Japanese texts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n")
+# Hangul in folder and file names shows in a Korean face, not as boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 include(CPack)

@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev                               # the window manager's frame, asked before a first show
   libgtest-dev libgmock-dev                 # unit tests
   fonts-ipafont-gothic                      # Japanese captions
+  fonts-nanum                               # Korean names in paths and titles
   xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
   openbox                                   # end-to-end tests under a window manager
   libvips-tools                             # page benchmark's peer
@@ -21,7 +22,7 @@ packages=(
   lintian desktop-file-utils appstream      # the package's checks
   fd-find e2fsprogs                         # scan benchmark's peer, its cold file system
 )
-[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic libgtest-dev libgmock-dev librsvg2-bin zlib1g-dev)
+[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic fonts-nanum qt6-translations-l10n libgtest-dev libgmock-dev librsvg2-bin zlib1g-dev)
 
 missing=()
 for p in "${packages[@]}"; do
