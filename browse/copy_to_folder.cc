@@ -21,7 +21,7 @@ void cellMouseDown(MainContext& ctx, int n, MouseButton button) {
   auto& shared = ctx.shared;
   shared.ViewPath.clear();
   if (button != MouseButton::Right) return;
-  if (!isCell(n) || scanRunning(ctx.window)) return;
+  if (!isCell(n) || scanRunning(ctx)) return;
   shared.ViewPath = ctx.state.PagePaths[n];
   if (!(FolderExists(ctx.files, shared.CopyFolder) && FileExists(ctx.files, shared.ViewPath)))
     return;

@@ -11,11 +11,10 @@ namespace rindova {
 
 void showFirstPage(MainContext& ctx) {
   auto& state = ctx.state;
-  auto& window = ctx.window;
   computePages(state);
   setupPageScrollBar(ctx);
-  auto& bar = window.scrollBar("P_HScroll");
-  window.command("Cmd_Page").setCaption(pageCaption(bar.value(), bar.maximum()));
+  auto& bar = ctx.controls.page_bar;
+  ctx.controls.page.setCaption(pageCaption(bar.value(), bar.maximum()));
 
   const int cells = std::min<std::int32_t>(state.FileCount, kCellsPerPage);
   std::vector<std::string> paths;
@@ -36,8 +35,8 @@ void showFirstPage(MainContext& ctx) {
   if (state.GridGeneration == generation) {
     enableOtherPages(ctx);
   } else {
-    window.scrollBar("P_HScroll").setEnabled(true);
-    window.command("Cmd_Page").setEnabled(true);
+    ctx.controls.page_bar.setEnabled(true);
+    ctx.controls.page.setEnabled(true);
   }
 }
 

@@ -21,6 +21,8 @@ Size inScreenPixels(Size layout, double ratio) {
 
 }  // namespace
 
+ViewerControls::ViewerControls(Window& window) : picture(window.picture("Pic_A")) {}
+
 ImageViewer::ImageViewer(WindowServices& ui, SharedValues& shared) : ui_(ui), shared_(shared) {}
 
 std::string ImageViewer::title(Size picture, const std::string& path) {
@@ -33,8 +35,10 @@ Point ImageViewer::centred(Size client, Size picture) {
 
 void ImageViewer::run() {
   window_ = ui_.createWindow(viewerWindowDesign(), *this);
+  controls_ = std::make_unique<ViewerControls>(*window_);
   load();
   window_->showModal();
+  controls_.reset();
   window_.reset();
 }
 
@@ -46,7 +50,7 @@ void ImageViewer::load() {
   window.setBackColour(kWhite);
   window.moveTwips({0, 0});
 
-  auto& picture = window.picture("Pic_A");
+  auto& picture = controls_->picture;
   picture.loadPicture(shared_.ViewPath);
   const std::optional<Size> decoded = picture.pictureSize();
   window.setCaption(title(decoded.value_or(kViewerEmptyPicture), shared_.ViewPath));
@@ -75,7 +79,7 @@ void ImageViewer::handleEvent(const Event& event) {
 }
 
 void cellDoubleClick(MainContext& ctx, int n) {
-  if (!isCell(n) || scanRunning(ctx.window)) return;
+  if (!isCell(n) || scanRunning(ctx)) return;
   ctx.shared.ViewPath = ctx.state.PagePaths[n];
   if (!FileExists(ctx.files, ctx.shared.ViewPath)) return;
   ImageViewer viewer(ctx.ui, ctx.shared);

@@ -13,6 +13,13 @@
 
 namespace rindova {
 
+// The controls of the viewer its handlers use, looked up by name once when
+// the viewer is loaded.
+struct ViewerControls {
+  explicit ViewerControls(Window& window);
+  PictureHolder& picture;  // Pic_A
+};
+
 class ImageViewer : public EventHandler {
  public:
   ImageViewer(WindowServices& ui, SharedValues& shared);
@@ -35,6 +42,7 @@ class ImageViewer : public EventHandler {
   WindowServices& ui_;
   SharedValues& shared_;
   std::unique_ptr<Window> window_;
+  std::unique_ptr<ViewerControls> controls_;
   std::int16_t OpenX = 0;
   std::int16_t OpenY = 0;
 };

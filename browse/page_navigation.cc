@@ -27,7 +27,6 @@ enum class Step { Next, Previous, None };
 // The three page buttons share every step but the scroll bar's.
 void pageRequest(MainContext& ctx, Step step) {
   auto& state = ctx.state;
-  auto& window = ctx.window;
   // The grid is this request's from here on: a fill it interrupted (another
   // page display, the scan's first page) sees the change and fills no
   // further cell.
@@ -35,15 +34,15 @@ void pageRequest(MainContext& ctx, Step step) {
   ClearCells(ctx);
   if (!openResultsForPage(ctx)) return;
   if (state.FileCount != 0) {
-    auto& bar = window.scrollBar("P_HScroll");
+    auto& bar = ctx.controls.page_bar;
     if (step == Step::Next) {
       bar.setValue(bar.value() + 1);  // refused past the end: the page stays
-      if (bar.value() == state.PageCount) window.command("Cmd_Next").setEnabled(false);
-      window.command("Cmd_Befor").setEnabled(true);
+      if (bar.value() == state.PageCount) ctx.controls.next.setEnabled(false);
+      ctx.controls.previous.setEnabled(true);
     } else if (step == Step::Previous) {
       bar.setValue(bar.value() - 1);
-      if (bar.value() == 1) window.command("Cmd_Befor").setEnabled(false);
-      window.command("Cmd_Next").setEnabled(true);
+      if (bar.value() == 1) ctx.controls.previous.setEnabled(false);
+      ctx.controls.next.setEnabled(true);
     }
     ShowPage(ctx);
   }
@@ -65,22 +64,22 @@ std::string pageCaption(int value, int maximum) {
 }
 
 void setupPageScrollBar(MainContext& ctx) {
-  auto& bar = ctx.window.scrollBar("P_HScroll");
+  auto& bar = ctx.controls.page_bar;
   bar.setMinimum(1);
   bar.setMaximum(static_cast<int>(ctx.state.PageCount));
   bar.setValue(1);
 }
 
 void enableOtherPages(MainContext& ctx) {
-  ctx.window.command("Cmd_Next").setEnabled(true);
-  ctx.window.scrollBar("P_HScroll").setEnabled(true);
-  ctx.window.command("Cmd_Page").setEnabled(true);
+  ctx.controls.next.setEnabled(true);
+  ctx.controls.page_bar.setEnabled(true);
+  ctx.controls.page.setEnabled(true);
 }
 
 void ShowPage(MainContext& ctx) {
   auto& state = ctx.state;
-  auto& bar = ctx.window.scrollBar("P_HScroll");
-  ctx.window.command("Cmd_Page").setCaption(pageCaption(bar.value(), bar.maximum()));
+  auto& bar = ctx.controls.page_bar;
+  ctx.controls.page.setCaption(pageCaption(bar.value(), bar.maximum()));
   state.Cell = 0;
   state.RecNo = static_cast<std::int16_t>(
       std::clamp((bar.value() - 1) * kCellsPerPage + 1, 1, int{kAddressableRecords}));
@@ -110,13 +109,12 @@ void previousPageClick(MainContext& ctx) { pageRequest(ctx, Step::Previous); }
 void pageButtonClick(MainContext& ctx) { pageRequest(ctx, Step::None); }
 
 void pageScrollChange(MainContext& ctx) {
-  auto& window = ctx.window;
-  auto& bar = window.scrollBar("P_HScroll");
-  window.command("Cmd_Page").setCaption(pageCaption(bar.value(), bar.maximum()));
-  window.command("Cmd_Next").setEnabled(false);
-  window.command("Cmd_Befor").setEnabled(false);
-  if (bar.value() < ctx.state.PageCount) window.command("Cmd_Next").setEnabled(true);
-  if (bar.value() > 1) window.command("Cmd_Befor").setEnabled(true);
+  auto& bar = ctx.controls.page_bar;
+  ctx.controls.page.setCaption(pageCaption(bar.value(), bar.maximum()));
+  ctx.controls.next.setEnabled(false);
+  ctx.controls.previous.setEnabled(false);
+  if (bar.value() < ctx.state.PageCount) ctx.controls.next.setEnabled(true);
+  if (bar.value() > 1) ctx.controls.previous.setEnabled(true);
 }
 
 }  // namespace rindova

@@ -11,15 +11,14 @@ namespace rindova {
 
 void reloadLastResults(MainContext& ctx) {
   auto& state = ctx.state;
-  auto& window = ctx.window;
-  window.timer("Timer1").setEnabled(false);
-  window.label("lbl_F_Cnt").setCaption("");
+  ctx.controls.reload_timer.setEnabled(false);
+  ctx.controls.count.setCaption("");
 
   const std::string list = resultListPath(ctx.files);
   if (FileExists(ctx.files, list) && ctx.files.openRecordFile(kListFile, list, kRecordLength)) {
     countListRecords(ctx);
     if (state.FileCount != 0) {
-      window.label("lbl_F_Cnt").setCaption("ﾌｧｲﾙ数 " + formatCount(state.FileCount));
+      ctx.controls.count.setCaption("ﾌｧｲﾙ数 " + formatCount(state.FileCount));
       computePages(state);
       setupPageScrollBar(ctx);
       ShowPage(ctx);
@@ -29,7 +28,7 @@ void reloadLastResults(MainContext& ctx) {
     if (state.PageCount > 1) enableOtherPages(ctx);
   }
   state.ReloadDone = true;
-  window.command("Scan_Start").setEnabled(true);
+  ctx.controls.scan_start.setEnabled(true);
 }
 
 }  // namespace rindova

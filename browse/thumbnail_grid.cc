@@ -21,7 +21,7 @@ void BuildGrid(Window& window) {
 
 void ClearCells(MainContext& ctx) {
   for (int n = 1; n <= kCellCount; ++n) {
-    auto& cell = ctx.window.picture("pImage", n);
+    auto& cell = ctx.controls.cell(n);
     cell.clearPicture();
     cell.setPointer(Pointer::Default);
     ctx.state.PagePaths[n].clear();
@@ -30,19 +30,19 @@ void ClearCells(MainContext& ctx) {
 
 void FillCell(MainContext& ctx, int n, std::string_view path) {
   if (!isCell(n)) return;
-  auto& cell = ctx.window.picture("pImage", n);
+  auto& cell = ctx.controls.cell(n);
   cell.loadPicture(path);
   cell.setPointer(Pointer::Hand);
   ctx.state.PagePaths[n] = path;
 }
 
-bool scanRunning(Window& window) { return window.command("Cmd_Stop").enabled(); }
+bool scanRunning(const MainContext& ctx) { return ctx.controls.stop.enabled(); }
 
 void cellPointerMove(MainContext& ctx, int n) {
-  if (!isCell(n) || scanRunning(ctx.window)) return;
-  ctx.window.textBox("txt_F_Name").setText(ctx.state.PagePaths[n]);
+  if (!isCell(n) || scanRunning(ctx)) return;
+  ctx.controls.path_box.setText(ctx.state.PagePaths[n]);
 }
 
-void backgroundPointerMove(MainContext& ctx) { ctx.window.textBox("txt_F_Name").setText(""); }
+void backgroundPointerMove(MainContext& ctx) { ctx.controls.path_box.setText(""); }
 
 }  // namespace rindova

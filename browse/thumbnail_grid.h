@@ -32,6 +32,6 @@ void cellPointerMove(MainContext& ctx, int n);
 void backgroundPointerMove(MainContext& ctx);
 
 // A scan runs exactly while Cmd_Stop is enabled.
-bool scanRunning(Window& window);
+bool scanRunning(const MainContext& ctx);
 
 }  // namespace rindova

@@ -1,8 +1,9 @@
 #pragma once
 
 // What every handler of the main window works with: the platform, the
-// window, its state and the shared values.
+// window and its controls, its state and the shared values.
 
+#include "core/main_controls.h"
 #include "core/main_state.h"
 #include "platform/file_services.h"
 #include "platform/window_services.h"
@@ -13,6 +14,7 @@ struct MainContext {
   FileServices& files;
   WindowServices& ui;
   Window& window;
+  MainControls& controls;
   MainState& state;
   SharedValues& shared;
   // Set once the program has been told to end: handlers return at once.

@@ -1,5 +1,6 @@
 #include "search/folder_walk.h"
 
+#include <array>
 #include <vector>
 
 #include "core/number_text.h"
@@ -13,20 +14,18 @@ bool isDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
 enum class Outcome { Done, Failed };
 
-// The controls the file test reads and sets for every file, looked up once
-// per walk rather than by name per file.
+// The controls the file test reads and sets for every file: a view of the
+// window's own handles, with the count the walk has shown.
 struct WalkControls {
-  explicit WalkControls(Window& window)
-      : path_box(window.textBox("txt_F_Name")),
-        count(window.label("lbl_F_Cnt")),
-        size_box(window.checkBox("Chk_Size")),
-        types{&window.checkBox("PCheck", 0), &window.checkBox("PCheck", 1),
-              &window.checkBox("PCheck", 2), &window.checkBox("PCheck", 3),
-              &window.checkBox("PCheck", 4)} {}
+  explicit WalkControls(const MainControls& controls)
+      : path_box(controls.path_box),
+        count(controls.count),
+        size_box(controls.size_box),
+        types(controls.types) {}
   TextBox& path_box;
   Label& count;
   CheckBox& size_box;
-  CheckBox* types[5];
+  std::array<CheckBox*, 5> types;
   // The count the label shows: its caption is made anew only when the count
   // has changed, and so is right after every file.
   std::int32_t shown_count = 0;
@@ -162,13 +161,13 @@ std::string TrimToFolder(std::string_view text) {
 }
 
 void Walk_Listed(MainContext& ctx, std::string_view folder) {
-  WalkControls controls(ctx.window);
+  WalkControls controls(ctx.controls);
   const WalkBracket bracket(ctx.files);
   walkListed(ctx, controls, std::string(folder));
 }
 
 void Walk_Nested(MainContext& ctx, std::string_view folder) {
-  WalkControls controls(ctx.window);
+  WalkControls controls(ctx.controls);
   const WalkBracket bracket(ctx.files);
   walkNested(ctx, controls, std::string(folder));
 }

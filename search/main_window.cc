@@ -20,9 +20,9 @@ namespace {
 
 // The Click of Chk_Size: the bounds are editable exactly while it is ticked.
 void sizeBoxClick(MainContext& ctx) {
-  const bool sized = ctx.window.checkBox("Chk_Size").value() == 1;
-  ctx.window.textBox("T_From").setEnabled(sized);
-  ctx.window.textBox("T_To").setEnabled(sized);
+  const bool sized = ctx.controls.size_box.value() == 1;
+  ctx.controls.size_from.setEnabled(sized);
+  ctx.controls.size_to.setEnabled(sized);
 }
 
 // Where each event of the window goes (Cmd_End and the title-bar close end
@@ -85,8 +85,9 @@ Point MainWindow::centredPosition(Size screen, Size window) {
 
 void MainWindow::start() {
   window_ = ui_.createWindow(mainWindowDesign(), *this);
-  context_ =
-      std::make_unique<MainContext>(MainContext{files_, ui_, *window_, state_, shared_, ended_});
+  controls_ = std::make_unique<MainControls>(*window_);
+  context_ = std::make_unique<MainContext>(
+      MainContext{files_, ui_, *window_, *controls_, state_, shared_, ended_});
   load();
   window_->show();
 }
@@ -99,12 +100,13 @@ void MainWindow::load() {
   BuildGrid(window);
   readCriteria(ctx);
   sizeBoxClick(ctx);
-  window.scrollBar("P_HScroll").setEnabled(false);
-  for (const char* name : {"Cmd_Befor", "Cmd_Next", "Cmd_Page", "Cmd_Stop"})
-    window.command(name).setEnabled(false);
+  ctx.controls.page_bar.setEnabled(false);
+  for (Command* command :
+       {&ctx.controls.previous, &ctx.controls.next, &ctx.controls.page, &ctx.controls.stop})
+    command->setEnabled(false);
   // No scan until the start-up reload has let go of the result list file.
-  window.command("Scan_Start").setEnabled(false);
-  window.timer("Timer1").setEnabled(true);
+  ctx.controls.scan_start.setEnabled(false);
+  ctx.controls.reload_timer.setEnabled(true);
   readAnchorPoint(ui_, shared_.CurX, shared_.CurY);
   AnimateOpen(ui_, window, shared_.CurX, shared_.CurY);
 }

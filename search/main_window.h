@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/main_context.h"
+#include "core/main_controls.h"
 #include "core/main_state.h"
 #include "platform/file_services.h"
 #include "platform/window_services.h"
@@ -44,6 +45,7 @@ class MainWindow : public EventHandler {
   MainState state_;
   bool ended_ = false;
   std::unique_ptr<Window> window_;
+  std::unique_ptr<MainControls> controls_;
   std::unique_ptr<MainContext> context_;
 };
 

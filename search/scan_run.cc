@@ -15,64 +15,62 @@
 namespace rindova {
 namespace {
 
-bool anyTypeTicked(Window& window) {
+bool anyTypeTicked(const MainControls& controls) {
   for (int k = 0; k < 5; ++k)
-    if (window.checkBox("PCheck", k).value() == 1) return true;
+    if (controls.types[k]->value() == 1) return true;
   return false;
 }
 
 // A bound whose text is not a number, or is beyond 32 bits, counts as not given.
 void fixSizeBounds(MainContext& ctx) {
-  auto& window = ctx.window;
-  if (window.checkBox("Chk_Size").value() != 1) {
+  if (ctx.controls.size_box.value() != 1) {
     ctx.state.SizeFrom = 0;
     ctx.state.SizeTo = 0;
     return;
   }
-  ctx.state.SizeFrom = parseInt32(window.textBox("T_From").text()).value_or(0);
-  ctx.state.SizeTo = parseInt32(window.textBox("T_To").text()).value_or(kNoUpperBound);
+  ctx.state.SizeFrom = parseInt32(ctx.controls.size_from.text()).value_or(0);
+  ctx.state.SizeTo = parseInt32(ctx.controls.size_to.text()).value_or(kNoUpperBound);
 }
 
-void setTypeBoxesEnabled(Window& window, bool enabled) {
-  for (int k = 0; k < 5; ++k) window.checkBox("PCheck", k).setEnabled(enabled);
+void setTypeBoxesEnabled(const MainControls& controls, bool enabled) {
+  for (int k = 0; k < 5; ++k) controls.types[k]->setEnabled(enabled);
 }
 
 }  // namespace
 
 void scanStartClick(MainContext& ctx) {
   auto& state = ctx.state;
-  auto& window = ctx.window;
   // The start-up reload holds the result list file until it has finished.
   if (!state.ReloadDone) return;
 
-  window.label("lbl_F_Cnt").setCaption("");
+  ctx.controls.count.setCaption("");
   ClearCells(ctx);
   state.GridGeneration += 1;
   ctx.ui.yield();
   if (ctx.ended) return;
 
-  if (!anyTypeTicked(window)) {
+  if (!anyTypeTicked(ctx.controls)) {
     ctx.ui.messageBox(kNoTypeMessage);
     return;
   }
   fixSizeBounds(ctx);
-  if (window.checkBox("Chk_Size").value() == 1 && state.SizeFrom > state.SizeTo) {
+  if (ctx.controls.size_box.value() == 1 && state.SizeFrom > state.SizeTo) {
     ctx.ui.messageBox(kMinAboveMaxMessage);
     return;
   }
 
-  window.command("Cmd_Stop").setEnabled(true);
-  window.command("Scan_Start").setEnabled(false);
+  ctx.controls.stop.setEnabled(true);
+  ctx.controls.scan_start.setEnabled(false);
   saveCriteria(ctx);
 
   state.PagesFromMemory = false;
   ctx.shared.FileList.clear();
   state.Scanning = true;
   state.FileCount = 0;
-  window.scrollBar("P_HScroll").setEnabled(false);
-  window.command("Cmd_Befor").setEnabled(false);
-  window.command("Cmd_Next").setEnabled(false);
-  window.command("Cmd_Page").setEnabled(false);
+  ctx.controls.page_bar.setEnabled(false);
+  ctx.controls.previous.setEnabled(false);
+  ctx.controls.next.setEnabled(false);
+  ctx.controls.page.setEnabled(false);
 
   // A page display this scan interrupted still holds the list file: the scan
   // takes it over (that display fills no further cell).
@@ -81,7 +79,7 @@ void scanStartClick(MainContext& ctx) {
   if (FileExists(ctx.files, list)) ctx.files.deleteFile(list);
   ctx.files.openRecordFile(kListFile, list, kRecordLength);
 
-  const std::string folder = window.textBox("txt_Folder").text();
+  const std::string folder = ctx.controls.folder.text();
   if (!folder.empty() && folder.back() == kSeparator)
     Walk_Listed(ctx, folder);
   else
@@ -89,7 +87,7 @@ void scanStartClick(MainContext& ctx) {
   if (ctx.ended) return;
 
   ctx.files.closeAll();
-  window.textBox("txt_F_Name").setText("");
+  ctx.controls.path_box.setText("");
   if (state.FileCount != 0) {
     showFirstPage(ctx);
     if (ctx.ended) return;
@@ -97,9 +95,9 @@ void scanStartClick(MainContext& ctx) {
     ctx.ui.messageBox(kNothingFoundMessage);
   }
   state.Scanning = false;
-  window.command("Cmd_Stop").setEnabled(false);
-  window.command("Scan_Start").setEnabled(true);
-  setTypeBoxesEnabled(window, true);
+  ctx.controls.stop.setEnabled(false);
+  ctx.controls.scan_start.setEnabled(true);
+  setTypeBoxesEnabled(ctx.controls, true);
 }
 
 void stopClick(MainContext& ctx) { ctx.state.Scanning = false; }

@@ -38,25 +38,23 @@ void readBound(MainContext& ctx, std::string_view key, TextBox& box, bool upper)
 std::string typeKey(int k) { return "PIC" + std::to_string(k); }
 
 void readCriteria(MainContext& ctx) {
-  auto& window = ctx.window;
-  for (int k = 0; k < 5; ++k) readCheckBox(ctx, typeKey(k), window.checkBox("PCheck", k));
-  window.textBox("txt_Folder").setText(read(ctx, "Path"));
+  for (int k = 0; k < 5; ++k) readCheckBox(ctx, typeKey(k), *ctx.controls.types[k]);
+  ctx.controls.folder.setText(read(ctx, "Path"));
   ctx.shared.CopyFolder = read(ctx, "CopyF");
   if (ctx.shared.CopyFolder.empty()) ctx.shared.CopyFolder = ctx.files.applicationFolder();
-  window.label("lbl_CopyF").setCaption(ctx.shared.CopyFolder);
-  readCheckBox(ctx, "Size", window.checkBox("Chk_Size"));
-  readBound(ctx, "From", window.textBox("T_From"), false);
-  readBound(ctx, "To", window.textBox("T_To"), true);
+  ctx.controls.copy_folder.setCaption(ctx.shared.CopyFolder);
+  readCheckBox(ctx, "Size", ctx.controls.size_box);
+  readBound(ctx, "From", ctx.controls.size_from, false);
+  readBound(ctx, "To", ctx.controls.size_to, true);
 }
 
 void saveCriteria(MainContext& ctx) {
-  auto& window = ctx.window;
   for (int k = 0; k < 5; ++k) {
-    write(ctx, typeKey(k), std::to_string(window.checkBox("PCheck", k).value()));
-    window.checkBox("PCheck", k).setEnabled(false);
+    write(ctx, typeKey(k), std::to_string(ctx.controls.types[k]->value()));
+    ctx.controls.types[k]->setEnabled(false);
   }
-  write(ctx, "Path", window.textBox("txt_Folder").text());
-  write(ctx, "Size", std::to_string(window.checkBox("Chk_Size").value()));
+  write(ctx, "Path", ctx.controls.folder.text());
+  write(ctx, "Size", std::to_string(ctx.controls.size_box.value()));
   write(ctx, "From", std::to_string(ctx.state.SizeFrom));
   write(ctx, "To", std::to_string(ctx.state.SizeTo));
 }

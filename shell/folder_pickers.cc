@@ -6,12 +6,12 @@
 namespace rindova {
 
 void searchFolderClick(MainContext& ctx) {
-  ctx.window.textBox("txt_Folder").setText(ctx.ui.chooseFolder(ctx.window, kFolderDialogTitle));
+  ctx.controls.folder.setText(ctx.ui.chooseFolder(ctx.window, kFolderDialogTitle));
 }
 
 void copyFolderClick(MainContext& ctx) {
   const std::string chosen = ctx.ui.chooseFolder(ctx.window, kFolderDialogTitle);
-  auto& label = ctx.window.label("lbl_CopyF");
+  auto& label = ctx.controls.copy_folder;
   label.setCaption(chosen);
   ctx.shared.CopyFolder = label.caption();
   WriteIni(ctx.files, kSettingsSection, "CopyF", ctx.shared.CopyFolder,

@@ -35,7 +35,7 @@ void readAnchorPoint(const WindowServices& ui, std::int16_t& x, std::int16_t& y)
 
 void linkLabelClick(MainContext& ctx) {
   ctx.ui.setAppPointer(Pointer::Busy);
-  ctx.ui.openUrl(ctx.window.label("lbl_URL").caption());
+  ctx.ui.openUrl(ctx.controls.link.caption());
   ctx.ui.setAppPointer(Pointer::Default);
 }
 
