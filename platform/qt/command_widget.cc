@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/property_store.h"
+#include "platform/qt/qt_conversions.h"
 #include "platform/qt/screen_pixels.h"
 #include "platform/qt/state_pictures.h"
 
@@ -19,17 +20,11 @@ constexpr int kPollIntervalMs = 100;
 const QColor kDisabledText(172, 168, 153);
 const QColor kDisabledEmboss(255, 255, 255);
 
+// The button the skinned button's table knows, or none for the others.
 std::optional<MouseButton> buttonOf(Qt::MouseButton button) {
-  switch (button) {
-    case Qt::LeftButton:
-      return MouseButton::Left;
-    case Qt::RightButton:
-      return MouseButton::Right;
-    case Qt::MiddleButton:
-      return MouseButton::Middle;
-    default:
-      return std::nullopt;
-  }
+  const MouseButton known = toMouseButton(button);
+  if (known == MouseButton::None) return std::nullopt;
+  return known;
 }
 
 int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
