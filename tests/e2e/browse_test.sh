@@ -41,10 +41,7 @@ s3=$(shot grid_page1_again)
 # The viewer: a double-click on cell 1, the picture's size in the title.
 xdotool mousemove --window "$WID" $(cell_centre 1)
 sleep 0.2
-xdotool click --repeat 2 --delay 80 1
-VIEWER_TITLE='^[0-9]+\*[0-9]+ /'
-wait_until 50 0.1 has_visible_window "$VIEWER_TITLE" || fail "the viewer did not open"
-viewer=$(visible_window "$VIEWER_TITLE")
+viewer=$(open_viewer_here)
 title=$(xdotool getwindowname "$viewer")
 case "$title" in "64*64 $tree/"*|"32*32 $tree/"*) ;; *) fail "viewer title: $title" ;; esac
 shot viewer >/dev/null

@@ -40,6 +40,16 @@ visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -
 has_visible_window() { [ -n "$(visible_window "$1")" ]; }
 no_visible_window() { ! has_visible_window "$1"; }
 
+# The viewer's title: the picture's width*height, a blank and its path.
+VIEWER_TITLE='^[0-9]+\*[0-9]+ /'
+# Double-clicks where the pointer rests and waits for the viewer; prints its
+# window id.  `where` names the place in the failure message.
+open_viewer_here() {  # [where]
+  xdotool click --repeat 2 --delay 80 1
+  wait_until 50 0.1 has_visible_window "$VIEWER_TITLE" || fail "the viewer did not open${1:+ on $1}"
+  visible_window "$VIEWER_TITLE"
+}
+
 start_xvfb() {
   local display
   for display in $(seq 90 140); do

@@ -62,10 +62,7 @@ bottom=$(colour_at "$s" $((x + 32)) $((y + 52)))
 # The viewer on the turned photograph: upright size in the title, red on top.
 xdotool mousemove $((x + 32)) $((y + 32))
 sleep 0.2
-xdotool click --repeat 2 --delay 80 1
-VIEWER_TITLE='^[0-9]+\*[0-9]+ /'
-wait_until 50 0.1 has_visible_window "$VIEWER_TITLE" || fail "the viewer did not open"
-viewer=$(visible_window "$VIEWER_TITLE")
+viewer=$(open_viewer_here)
 title=$(xdotool getwindowname "$viewer")
 [ "$title" = "100*200 $pics/turned.jpg" ] || fail "viewer title: $title"
 sleep 0.5

@@ -46,13 +46,11 @@ expect_pages restart
 
 # Each picture of page 2 opens in the viewer, its name shown decoded (an
 # invalid byte as U+FFFD), and copies under its own bytes.
-VIEWER_TITLE='^[0-9]+\*[0-9]+ /'
 for n in 1 2 3 4; do
   xdotool mousemove --window "$WID" $(cell_centre $n)
   sleep 0.2
-  xdotool click --repeat 2 --delay 80 1
-  wait_until 50 0.1 has_visible_window "$VIEWER_TITLE" || fail "the viewer did not open on cell $n"
-  titles+="$(xdotool getwindowname "$(visible_window "$VIEWER_TITLE")")"$'\n'
+  viewer=$(open_viewer_here "cell $n")
+  titles+="$(xdotool getwindowname "$viewer")"$'\n'
   xdotool mousemove 5 5 click 1
   wait_until 30 0.1 no_visible_window "$VIEWER_TITLE" || fail "the viewer did not close"
   click_at $(cell_centre $n) 3
