@@ -15,7 +15,9 @@ void reloadLastResults(MainContext& ctx) {
   ctx.controls.count.setCaption("");
 
   const std::string list = resultListPath(ctx.files);
-  if (FileExists(ctx.files, list) && ctx.files.openRecordFile(kListFile, list, kRecordLength)) {
+  // Read only: a list the user may read but not write is shown as well.
+  if (FileExists(ctx.files, list) &&
+      ctx.files.openRecordFileForReading(kListFile, list, kRecordLength)) {
     countListRecords(ctx);
     if (state.FileCount != 0) {
       ctx.controls.count.setCaption("ﾌｧｲﾙ数 " + formatCount(state.FileCount));

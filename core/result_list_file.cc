@@ -30,7 +30,7 @@ bool openResultsForPage(MainContext& ctx) {
   if (ctx.state.PagesFromMemory) return true;
   const std::string list = resultListPath(ctx.files);
   if (!FileExists(ctx.files, list)) return false;
-  ctx.files.openRecordFile(kListFile, list, kRecordLength);
+  ctx.files.openRecordFileForReading(kListFile, list, kRecordLength);
   countListRecords(ctx);
   return true;
 }

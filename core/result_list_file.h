@@ -35,8 +35,9 @@ void countListRecords(MainContext& ctx);
 // never holds a gap, and its pages are shown from FileList.
 void writeMatchRecord(MainContext& ctx, std::string_view path);
 
-// A page request's hold on the results: opens the list file as number 1 and
-// counts its records; false when there is no list file to read.  When the
+// A page request's hold on the results: opens the list file as number 1 for
+// reading only (a list the user may not write is shown too) and counts its
+// records; false when there is no list file to read.  When the
 // last scan's records could not be written, the results are FileList in
 // memory: nothing is opened and FileCount stays.
 bool openResultsForPage(MainContext& ctx);

@@ -125,8 +125,17 @@ class FileServices {
   // followed (the open fails): it may have been planted there.
   virtual bool openRecordFile(int number, std::string_view path, int record_length) = 0;
 
+  // Opens the existing regular file at path as record file `number` for
+  // reading only: a file the user may read but not write (mode 0444, a
+  // read-only mount, also for root) opens as well.  writeRecord on the
+  // number fails.  Fails when the number is in use, or the path names no
+  // regular file that opens for reading; never creates a file.  Links are
+  // treated as by openRecordFile.
+  virtual bool openRecordFileForReading(int number, std::string_view path, int record_length) = 0;
+
   // Writes bytes (exactly record_length of them) as record n; fails for any
-  // other length, for n below 1 and when the number is not open.  Writing
+  // other length, for n below 1, when the number is not open, and when it
+  // was opened for reading only.  Writing
   // beyond the end of the file lengthens it (the gap reads as zero bytes).
   virtual bool writeRecord(int number, std::int64_t record, std::string_view bytes) = 0;
 

@@ -47,6 +47,9 @@ class FaultyFileServices final : public FileServices {
   bool openRecordFile(int number, std::string_view path, int record_length) override {
     return base_.openRecordFile(number, path, record_length);
   }
+  bool openRecordFileForReading(int number, std::string_view path, int record_length) override {
+    return base_.openRecordFileForReading(number, path, record_length);
+  }
   bool writeRecord(int number, std::int64_t record, std::string_view bytes) override;
   std::optional<std::string> readRecord(int number, std::int64_t record) override {
     return base_.readRecord(number, record);

@@ -307,7 +307,16 @@ bool MemoryFileServices::openRecordFile(int number, std::string_view path, int r
   std::string key;
   Node* node = writableTarget(path, &key);
   if (node == nullptr) return false;
-  record_files_.emplace(number, RecordFile{node->data, record_length});
+  record_files_.emplace(number, RecordFile{node->data, record_length, true});
+  return true;
+}
+
+bool MemoryFileServices::openRecordFileForReading(int number, std::string_view path,
+                                                  int record_length) {
+  if (number <= 0 || record_length <= 0 || record_files_.count(number) != 0) return false;
+  const Node* node = findFile(path);
+  if (node == nullptr || node->data->declared_length) return false;
+  record_files_.emplace(number, RecordFile{node->data, record_length, false});
   return true;
 }
 
@@ -315,8 +324,8 @@ bool MemoryFileServices::writeRecord(int number, std::int64_t record, std::strin
   const auto it = record_files_.find(number);
   if (it == record_files_.end()) return false;
   const RecordFile& file = it->second;
-  if (bytes.size() != static_cast<std::size_t>(file.record_length) || record < 1 ||
-      record > kCapacity / file.record_length) {
+  if (!file.writable || bytes.size() != static_cast<std::size_t>(file.record_length) ||
+      record < 1 || record > kCapacity / file.record_length) {
     return false;
   }
   const auto offset = static_cast<std::size_t>((record - 1) * file.record_length);

@@ -61,6 +61,7 @@ class MemoryFileServices final : public FileServices {
   bool deleteFile(std::string_view path) override;
   bool canOpenForReading(std::string_view path) override;
   bool openRecordFile(int number, std::string_view path, int record_length) override;
+  bool openRecordFileForReading(int number, std::string_view path, int record_length) override;
   bool writeRecord(int number, std::int64_t record, std::string_view bytes) override;
   std::optional<std::string> readRecord(int number, std::int64_t record) override;
   std::optional<std::int64_t> openFileLength(int number) override;
@@ -84,6 +85,7 @@ class MemoryFileServices final : public FileServices {
   struct RecordFile {
     std::shared_ptr<FileData> data;
     int record_length;
+    bool writable;
   };
   struct Key {
     std::string path;  // normalised: "/" or "/a/b"

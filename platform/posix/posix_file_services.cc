@@ -366,7 +366,18 @@ bool PosixFileServices::openRecordFile(int number, std::string_view path, int re
     ::close(fd);
     return false;
   }
-  record_files_.emplace(number, RecordFile{fd, record_length});
+  record_files_.emplace(number, RecordFile{fd, record_length, true});
+  return true;
+}
+
+bool PosixFileServices::openRecordFileForReading(int number, std::string_view path,
+                                                 int record_length) {
+  if (number <= 0 || record_length <= 0 || record_files_.count(number) != 0) return false;
+  const auto c_path = cPath(path);
+  if (!c_path) return false;
+  const int fd = openRegularForReading(*c_path, !writableByOthers(folderOf(*c_path)));
+  if (fd < 0) return false;
+  record_files_.emplace(number, RecordFile{fd, record_length, false});
   return true;
 }
 
@@ -386,7 +397,7 @@ bool PosixFileServices::writeRecord(int number, std::int64_t record, std::string
   const auto it = record_files_.find(number);
   if (it == record_files_.end()) return false;
   const RecordFile& file = it->second;
-  if (bytes.size() != static_cast<std::size_t>(file.record_length)) return false;
+  if (!file.writable || bytes.size() != static_cast<std::size_t>(file.record_length)) return false;
   const auto offset = recordOffset(record, file.record_length);
   return offset && pwriteAll(file.fd, bytes, *offset);
 }

@@ -70,6 +70,7 @@ class PosixFileServices final : public FileServices {
   bool deleteFile(std::string_view path) override;
   bool canOpenForReading(std::string_view path) override;
   bool openRecordFile(int number, std::string_view path, int record_length) override;
+  bool openRecordFileForReading(int number, std::string_view path, int record_length) override;
   bool writeRecord(int number, std::int64_t record, std::string_view bytes) override;
   std::optional<std::string> readRecord(int number, std::int64_t record) override;
   std::optional<std::int64_t> openFileLength(int number) override;
@@ -81,6 +82,7 @@ class PosixFileServices final : public FileServices {
   struct RecordFile {
     int fd;
     int record_length;
+    bool writable;
   };
 
   std::string application_folder_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -398,6 +399,41 @@ TYPED_TEST(FileServicesContractTest, RecordFileRefusals) {
   files.closeAll();
 }
 
+// A list the user may read but not write (0444, also for root) opens for
+// reading: its records read, no write reaches it.  Reading never creates.
+TYPED_TEST(FileServicesContractTest, ReadOnlyRecordFileOpensForReading) {
+  FileServices& files = this->files();
+  const std::string one(255, '1'), two(255, '2');
+  this->backend_.makeFile(this->at("locked.pth"), one + two);
+  this->backend_.makeReadOnly(this->at("locked.pth"));
+  this->backend_.makeFile(this->at("open.pth"), one);
+  this->makeSampleTree();
+  const struct {
+    const char* name;
+    std::string path;
+    bool opens;
+  } cases[] = {
+      {"read-only file", this->at("locked.pth"), true},
+      {"writable file", this->at("open.pth"), true},
+      {"absent file", this->at("absent.pth"), false},
+      {"folder", this->at("Sub"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(files.openRecordFileForReading(1, c.path, 255), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(files.readRecord(1, 1), one);
+      EXPECT_FALSE(files.writeRecord(1, 1, two)) << "opened for reading only";
+      EXPECT_FALSE(files.writeRecord(1, 3, two));
+      EXPECT_FALSE(files.openRecordFileForReading(1, c.path, 255)) << "number in use";
+    }
+    files.closeAll();
+  }
+  EXPECT_FALSE(files.canOpenForReading(this->at("absent.pth"))) << "reading created a file";
+  EXPECT_EQ(this->backend_.contentOf(this->at("locked.pth")), one + two);
+  EXPECT_EQ(this->backend_.contentOf(this->at("open.pth")), one);
+}
+
 TYPED_TEST(FileServicesContractTest, OpenRecordFileOutlivesDeletion) {
   FileServices& files = this->files();
   ASSERT_TRUE(files.openRecordFile(1, this->at("list.pth"), 4));
@@ -721,6 +757,27 @@ TEST_F(PosixFileServicesTest, FullDiskLeavesAFileWrittenInPlaceIntact) {
 
 // A killed program keeps every record written: nothing waits in the
 // process for a later flush.
+// A list on a read-only mount opens for reading (the read-write open is
+// refused there, also for root).
+TEST_F(PosixFileServicesTest, RecordFileOnAReadOnlyMountOpensForReading) {
+  const std::string mount_point = path("ro");
+  backend_.makeFolder(mount_point);
+  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a file system needs privileges this run lacks";
+  const std::string list = mount_point + "/Rindova.pth";
+  backend_.makeFile(list, std::string(255, 'r'));
+  const bool read_only =
+      ::mount(nullptr, mount_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  if (read_only) {
+    EXPECT_FALSE(files().openRecordFile(1, list, 255));
+    ASSERT_TRUE(files().openRecordFileForReading(1, list, 255));
+    EXPECT_EQ(files().readRecord(1, 1), std::string(255, 'r'));
+    files().closeAll();
+  }
+  ::umount(mount_point.c_str());
+  ASSERT_TRUE(read_only) << "the tmpfs could not be made read-only";
+}
+
 TEST_F(PosixFileServicesTest, RecordsReachTheFileAtOnce) {
   ASSERT_TRUE(files().openRecordFile(1, path("list.pth"), 255));
   ASSERT_TRUE(files().writeRecord(1, 1, std::string(255, 'a')));

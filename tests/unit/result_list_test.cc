@@ -112,6 +112,25 @@ TEST_F(MainWindowTest, ReloadLabelHasOneBlankAndGroupsTheCount) {
   EXPECT_TRUE(shared.FileList.count() == 0);  // the reload reads pages from the file
 }
 
+// A list the user may read but not write is shown at start and on every
+// page; a scan in its folder replaces it as usual.
+TEST_F(MainWindowTest, ReadOnlyListIsShownAtStartAndInThePages) {
+  listOf(120);
+  files.setReadOnly("/app/Rindova.pth");
+  start();
+  ASSERT_EQ(state().FileCount, 120);
+  EXPECT_EQ(window().label("lbl_F_Cnt").caption(), "ﾌｧｲﾙ数 120");
+  EXPECT_EQ(state().PagePaths[1], "/photos/img1.jpg");
+  ASSERT_TRUE(enabled("Cmd_Next"));
+  ui.click(window(), "Cmd_Next");
+  EXPECT_EQ(caption("Cmd_Page"), "2/2ﾍﾟｰｼﾞ");
+  EXPECT_EQ(state().PagePaths[1], "/photos/img99.jpg");
+  EXPECT_EQ(state().PagePaths[22], "/photos/img120.jpg");
+  EXPECT_EQ(state().PagePaths[23], "");
+  ui.click(window(), "Cmd_Befor");
+  EXPECT_EQ(state().PagePaths[98], "/photos/img98.jpg");
+}
+
 TEST_F(MainWindowTest, NoListFileStartsWithoutResults) {
   start();
   EXPECT_EQ(state().FileCount, 0);
