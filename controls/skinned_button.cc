@@ -43,9 +43,9 @@ struct Transition {
 };
 
 // The state machine.  The first row matching (trigger, state, guard)
-// applies.  A disabled button ignores these notifications but for the focus:
-// its state follows the focus rows, without their paint, so that it is true
-// when the button is enabled again.  Initialize and ShowEnabled (resize,
+// applies.  A disabled button ignores these notifications but for the focus
+// and the left release (runsWhileDisabled), whose rows it follows without
+// their paint.  Initialize and ShowEnabled (resize,
 // Enabled read or set) stand outside the table since they hold for any state
 // and flag.
 constexpr Transition kTransitions[] = {
@@ -89,8 +89,13 @@ const Transition* findTransition(Trigger trigger, State state, bool held) {
   return nullptr;
 }
 
-bool followsFocus(Trigger trigger) {
-  return trigger == Trigger::FocusGained || trigger == Trigger::FocusLost;
+// The triggers a disabled button still follows, without painting: the focus,
+// so that its state is true when it is enabled again, and the left release,
+// so that a button disabled while held does not count itself held ever after
+// (the release rows change no state).
+bool runsWhileDisabled(Trigger trigger) {
+  return trigger == Trigger::FocusGained || trigger == Trigger::FocusLost ||
+         trigger == Trigger::LeftRelease;
 }
 
 bool isPlainColour(Colour colour) { return (colour & 0xFF000000u) == 0; }
@@ -119,7 +124,7 @@ SkinnedButton::SkinnedButton(SkinnedButtonHost& host, FontDescription design_fon
     : host_(host), font_(std::move(design_font)) {}
 
 void SkinnedButton::run(ButtonTrigger trigger) {
-  if (!enabled_ && !followsFocus(trigger)) return;
+  if (!enabled_ && !runsWhileDisabled(trigger)) return;
   const Transition* row = findTransition(trigger, state_, mouse_held_);
   if (row == nullptr) return;
   if (row->to) state_ = *row->to;

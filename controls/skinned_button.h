@@ -7,8 +7,9 @@
 //
 // A left press and release inside an enabled button always raise exactly one
 // Click, whatever happened to it while it was disabled: a disabled button
-// ignores the pointer and the buttons, but its state follows the focus, and
-// a left press counts as the pointer over the face.
+// ignores the pointer and the buttons, but its state follows the focus, a
+// left release ends the hold of a press made while it was enabled, and a
+// left press counts as the pointer over the face.
 //
 // Everything runs on the user-interface thread.  Notifications arrive one at
 // a time; the host's Click handler runs inside mouseReleased() and may change
