@@ -55,7 +55,9 @@ bool platformPlacesWindows() {
 // Cells are decoded at the primary screen's pixel ratio, one picture pixel
 // to one screen pixel.
 QtWindowServices::QtWindowServices()
-    : cells_(std::make_unique<CellPrefetcher>(cellSideFor(primaryPixelRatio()))) {}
+    : cells_(std::make_unique<CellPrefetcher>(cellSideFor(primaryPixelRatio()))) {
+  QCoreApplication::instance()->installEventFilter(&double_clicks_);
+}
 
 QtWindowServices::~QtWindowServices() {
   if (busy_) QApplication::restoreOverrideCursor();

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "platform/qt/cell_prefetcher.h"
+#include "platform/qt/double_click_guard.h"
 #include "platform/qt/window_font.h"
 #include "platform/window_services.h"
 
@@ -78,6 +79,7 @@ class QtWindowServices : public WindowServices {
 
  private:
   WindowFonts fonts_;
+  DoubleClickGuard double_clicks_;
   // Shows the waiting cells whose pictures are ready, in order; with
   // `wait`, runs the event loop until every waiting cell has been shown.
   void showWaitingCells(bool wait);

@@ -1,0 +1,172 @@
+// Input around the viewer through the Qt backend: presses fed to the
+// windows as the window system hands them to Qt, so that Qt's own pairing of
+// presses into double-clicks takes part.
+
+#include <QTest>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browse/image_viewer_layout.h"
+#include "platform/qt/qt_control.h"
+#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_services.h"
+
+using namespace rindova;
+
+namespace {
+
+struct Recorded {
+  std::string control;
+  EventKind kind;
+};
+
+class RecordingHandler : public EventHandler {
+ public:
+  void handleEvent(const Event& e) override {
+    events.push_back({std::string(e.control), e.kind});
+    if (onEvent) onEvent(e);
+  }
+  int count(std::string_view control, EventKind kind) const {
+    int n = 0;
+    for (const auto& e : events)
+      if (e.control == control && e.kind == kind) ++n;
+    return n;
+  }
+  std::vector<Recorded> events;
+  std::function<void(const Event&)> onEvent;
+};
+
+// A window holding one image cell, as the main window's grid does.
+WindowDesign cellWindowDesign() {
+  WindowDesign w;
+  w.name = "Cells";
+  w.client_width = 200 * kTwipsPerPixel;
+  w.client_height = 200 * kTwipsPerPixel;
+  ControlDesign cell;
+  cell.name = "pImage";
+  cell.index = 1;
+  cell.kind = ControlKind::Image;
+  cell.left = 40 * kTwipsPerPixel;
+  cell.top = 40 * kTwipsPerPixel;
+  cell.width = 32 * kTwipsPerPixel;
+  cell.height = 32 * kTwipsPerPixel;
+  cell.stretch = true;
+  w.controls.push_back(cell);
+  return w;
+}
+
+QWidget* widgetOf(Control& control) { return dynamic_cast<qt::QtControl&>(control).widget(); }
+QWidget* surfaceOf(Window& window) { return dynamic_cast<qt::QtWindow&>(window).widget(); }
+
+// Hands a press or release at the global point to the top-level window as
+// the window system would, stamped with `ms`.
+void send(QWidget* topLevel, QPoint global, QEvent::Type type, Qt::MouseButton button, int ms) {
+  QWindow* window = topLevel->windowHandle();
+  const QPointF local = window->mapFromGlobal(global);
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
+  qt_handleMouseEvent(window, local, global, held, button, type, {}, ms);
+}
+
+enum class CloseBy { PressOnPicture, ClickOnSurface };
+enum class Second { SoonAfter, AfterTheInterval };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CloseBy)
+Q_DECLARE_METATYPE(Second)
+
+class ViewerInputTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { services_ = std::make_unique<qt::QtWindowServices>(); }
+  void secondPressOfADoubleClickThatClosedTheViewerReachesNothing_data();
+  void secondPressOfADoubleClickThatClosedTheViewerReachesNothing();
+  void doubleClickOnACellStillOpens();
+
+ private:
+  std::unique_ptr<qt::QtWindowServices> services_;
+  int clock_ = 100000;  // ms; each case starts well after the last
+};
+
+void ViewerInputTest::secondPressOfADoubleClickThatClosedTheViewerReachesNothing_data() {
+  QTest::addColumn<CloseBy>("closeBy");
+  QTest::addColumn<Second>("second");
+  QTest::addColumn<bool>("reachesTheCell");
+  QTest::newRow("press on the picture, second press soon after: nothing")
+      << CloseBy::PressOnPicture << Second::SoonAfter << false;
+  QTest::newRow("click on the surface, second press soon after: nothing")
+      << CloseBy::ClickOnSurface << Second::SoonAfter << false;
+  QTest::newRow("press on the picture, a later press: a press on the cell")
+      << CloseBy::PressOnPicture << Second::AfterTheInterval << true;
+}
+
+void ViewerInputTest::secondPressOfADoubleClickThatClosedTheViewerReachesNothing() {
+  QFETCH(CloseBy, closeBy);
+  QFETCH(Second, second);
+  QFETCH(bool, reachesTheCell);
+
+  RecordingHandler cells;
+  auto main = services_->createWindow(cellWindowDesign(), cells);
+  main->moveTwips({100 * kTwipsPerPixel, 100 * kTwipsPerPixel});
+  main->show();
+  QVERIFY(QTest::qWaitForWindowExposed(surfaceOf(*main)));
+  QWidget* cell = widgetOf(main->control("pImage", 1));
+  const QPoint spot = cell->mapToGlobal(cell->rect().center());
+
+  RecordingHandler viewerEvents;
+  auto viewer = services_->createWindow(viewerWindowDesign(), viewerEvents);
+  viewerEvents.onEvent = [&](const Event& e) {
+    const bool press = e.control == "Pic_A" && e.kind == EventKind::MouseDown;
+    const bool click = e.control.empty() && e.kind == EventKind::Click;
+    if (press || click) viewer->unload();
+  };
+  QWidget* viewerSurface = surfaceOf(*viewer);
+  viewer->show();
+  QVERIFY(QTest::qWaitForWindowExposed(viewerSurface));
+  // The picture under the pointer, or the surface around it.
+  QWidget* picture = widgetOf(viewer->control("Pic_A"));
+  const QPoint onViewer = viewerSurface->mapFromGlobal(spot);
+  const QPoint pictureAt =
+      closeBy == CloseBy::PressOnPicture ? onViewer - QPoint(5, 5) : onViewer + QPoint(60, 60);
+  picture->move(pictureAt);
+
+  const int first = clock_;
+  send(viewerSurface, spot, QEvent::MouseButtonPress, Qt::LeftButton, first);
+  send(viewerSurface, spot, QEvent::MouseButtonRelease, Qt::LeftButton, first + 60);
+  QVERIFY(dynamic_cast<qt::QtWindow&>(*viewer).unloaded());
+
+  const int gap = second == Second::SoonAfter ? 180 : 1200;
+  QWidget* mainSurface = surfaceOf(*main);
+  send(mainSurface, spot, QEvent::MouseButtonPress, Qt::LeftButton, first + gap);
+  send(mainSurface, spot, QEvent::MouseButtonRelease, Qt::LeftButton, first + gap + 60);
+  clock_ += 10000;
+
+  QCOMPARE(cells.count("pImage", EventKind::DblClick), 0);
+  QCOMPARE(cells.count("pImage", EventKind::MouseDown), reachesTheCell ? 1 : 0);
+}
+
+// Two presses on the cell itself stay a double-click.
+void ViewerInputTest::doubleClickOnACellStillOpens() {
+  RecordingHandler cells;
+  auto main = services_->createWindow(cellWindowDesign(), cells);
+  main->show();
+  QVERIFY(QTest::qWaitForWindowExposed(surfaceOf(*main)));
+  QWidget* cell = widgetOf(main->control("pImage", 1));
+  const QPoint spot = cell->mapToGlobal(cell->rect().center());
+  QWidget* surface = surfaceOf(*main);
+  const int first = clock_;
+  send(surface, spot, QEvent::MouseButtonPress, Qt::LeftButton, first);
+  send(surface, spot, QEvent::MouseButtonRelease, Qt::LeftButton, first + 60);
+  send(surface, spot, QEvent::MouseButtonPress, Qt::LeftButton, first + 180);
+  send(surface, spot, QEvent::MouseButtonRelease, Qt::LeftButton, first + 240);
+  clock_ += 10000;
+  QCOMPARE(cells.count("pImage", EventKind::MouseDown), 1);
+  QCOMPARE(cells.count("pImage", EventKind::DblClick), 1);
+}
+
+QTEST_MAIN(ViewerInputTest)
+#include "viewer_input_test.moc"
