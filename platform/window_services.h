@@ -297,6 +297,19 @@ class WindowServices {
   virtual int twipsPerPixelX() const = 0;
   virtual int twipsPerPixelY() const = 0;
 
+  // The part of the screen windows are placed in, in pixels: the screen less
+  // the panels a window manager keeps clear (its work area); the whole
+  // screen when no window manager says otherwise.
+  virtual Rect workAreaPixels() const {
+    const Size screen = screenTwips();
+    return {0, 0, screen.width / twipsPerPixelX(), screen.height / twipsPerPixelY()};
+  }
+
+  // The outer top-left corners, in twips, of the shown main windows of the
+  // other copies of this program running on the same display; none when
+  // they cannot be told.
+  virtual std::vector<Point> otherCopiesWindowCorners() const { return {}; }
+
   // The pointer's screen position in pixels; nullopt when it cannot be read.
   virtual std::optional<Point> cursorPosition() const = 0;
 

@@ -1,6 +1,8 @@
 #include "search/main_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "browse/copy_to_folder.h"
 #include "browse/image_viewer.h"
@@ -17,6 +19,9 @@
 namespace rindova {
 
 namespace {
+
+// The least cascade step, in pixels, when no window manager frames windows.
+constexpr int kCascadeStepPixels = 20;
 
 // The Click of Chk_Size: the bounds are editable exactly while it is ticked.
 void sizeBoxClick(MainContext& ctx) {
@@ -83,6 +88,24 @@ Point MainWindow::centredPosition(Size screen, Size window) {
   return {free_width / 2, free_height / 3};
 }
 
+Point MainWindow::cascadedPosition(Point wanted, Size window, const std::vector<Point>& taken,
+                                   Size screen, int step) {
+  auto standsAt = [&](Point at) {
+    return std::any_of(taken.begin(), taken.end(), [&](Point other) {
+      return std::abs(other.x - at.x) < kTwipsPerPixel && std::abs(other.y - at.y) < kTwipsPerPixel;
+    });
+  };
+  Point at = wanted;
+  // Each window taken moves it once at most: the loop ends.
+  for (std::size_t moves = 0; moves <= taken.size() && standsAt(at); ++moves) {
+    Point next{at.x + step, at.y + step};
+    if (next.x + window.width > screen.width || next.y + window.height > screen.height)
+      next = {0, 0};
+    at = next;
+  }
+  return at;
+}
+
 void MainWindow::start() {
   window_ = ui_.createWindow(mainWindowDesign(), *this);
   controls_ = std::make_unique<MainControls>(*window_);
@@ -95,7 +118,14 @@ void MainWindow::start() {
 void MainWindow::load() {
   auto& window = *window_;
   auto& ctx = *context_;
-  window.moveTwips(centredPosition(ui_.screenTwips(), window.outerSizeTwips()));
+  const Size outer = window.outerSizeTwips();
+  // A second copy started meanwhile would hide this one: the usual cascade
+  // offset, a title bar's height (the frame above the client area, at least
+  // the layout's own 20 pixels) right and down.
+  const int frame = outer.height - window.clientSizePixels().height * ui_.twipsPerPixelY();
+  const int step = std::max(frame, kCascadeStepPixels * ui_.twipsPerPixelY());
+  window.moveTwips(cascadedPosition(centredPosition(ui_.screenTwips(), outer), outer,
+                                    ui_.otherCopiesWindowCorners(), ui_.screenTwips(), step));
   SetCommandButtons(window, true, true);
   BuildGrid(window);
   readCriteria(ctx);

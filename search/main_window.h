@@ -5,6 +5,7 @@
 // services, and the two handlers of its own (Cmd_End, Chk_Size).
 
 #include <memory>
+#include <vector>
 
 #include "core/main_context.h"
 #include "core/main_controls.h"
@@ -33,6 +34,12 @@ class MainWindow : public EventHandler {
   // Where Load places a window of that outer size on a screen of that size,
   // both in twips: centred across, a third of the free height from the top.
   static Point centredPosition(Size screen, Size window);
+  // Where a window wanted at `wanted` goes when the windows of other copies
+  // of the program stand at `taken` (all in twips): moved `step` right and
+  // down while one stands where it would (within a pixel), and back to the
+  // screen's top-left corner when it would leave the screen so.
+  static Point cascadedPosition(Point wanted, Size window, const std::vector<Point>& taken,
+                                Size screen, int step);
 
  private:
   void load();

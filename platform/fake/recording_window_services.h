@@ -37,6 +37,10 @@ class RecordingWindowServices : public WindowServices {
   int twipsPerPixelX() const override { return kTwipsPerPixel; }
   int twipsPerPixelY() const override { return kTwipsPerPixel; }
   std::optional<Point> cursorPosition() const override { return cursor_; }
+  Rect workAreaPixels() const override {
+    return work_area_.value_or(WindowServices::workAreaPixels());
+  }
+  std::vector<Point> otherCopiesWindowCorners() const override { return other_copies_; }
   void messageBox(std::string_view text) override;
   std::string chooseFolder(Window& owner, std::string_view title) override;
   void openUrl(std::string_view url) override;
@@ -48,6 +52,10 @@ class RecordingWindowServices : public WindowServices {
   // --- What the test arranges ---------------------------------------------
   void setScreenTwips(Size size) { screen_ = size; }
   void setCursor(std::optional<Point> point) { cursor_ = point; }
+  // A work area short of the screen, as under a window manager with a panel.
+  void setWorkArea(Rect area) { work_area_ = area; }
+  // The main windows of other copies of the program, by their corners in twips.
+  void setOtherCopies(std::vector<Point> corners) { other_copies_ = std::move(corners); }
   // Decides what loadPicture gives for a path: its size, or nullopt when the
   // file cannot be decoded.  By default every non-empty path decodes as 32x32.
   std::function<std::optional<Size>(std::string_view path)> decoder;
@@ -95,6 +103,8 @@ class RecordingWindowServices : public WindowServices {
   friend class FakeWindow;
   Size screen_{15360, 11520};
   std::optional<Point> cursor_ = Point{0, 0};
+  std::optional<Rect> work_area_;
+  std::vector<Point> other_copies_;
   std::map<int, std::vector<std::function<void()>>> yield_actions_;
 };
 

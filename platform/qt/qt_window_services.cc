@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/qt/cell_prefetcher.h"
+#include "platform/qt/other_copies.h"
 #include "platform/qt/picture_loader.h"
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_window.h"
@@ -143,6 +144,24 @@ std::optional<Point> QtWindowServices::cursorPosition() const {
   if (!QGuiApplication::primaryScreen()) return std::nullopt;
   const QPoint p = QCursor::pos();
   return Point{p.x(), p.y()};
+}
+
+// Qt reads the window manager's _NET_WORKAREA (the screen less its panels'
+// struts) and follows its changes.
+Rect QtWindowServices::workAreaPixels() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return WindowServices::workAreaPixels();
+  const QRect r = screen->availableGeometry();
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+std::vector<Point> QtWindowServices::otherCopiesWindowCorners() const {
+  const double ratio = primaryPixelRatio();
+  std::vector<Point> corners;
+  for (const QPoint p : rindova::qt::otherCopiesWindowCorners())
+    corners.push_back({static_cast<int>(std::lround(p.x() / ratio)) * twipsPerPixelX(),
+                       static_cast<int>(std::lround(p.y() / ratio)) * twipsPerPixelY()});
+  return corners;
 }
 
 void QtWindowServices::messageBox(std::string_view text) {

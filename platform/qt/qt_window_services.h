@@ -48,6 +48,8 @@ class QtWindowServices : public WindowServices {
   int twipsPerPixelX() const override;
   int twipsPerPixelY() const override;
   std::optional<Point> cursorPosition() const override;
+  Rect workAreaPixels() const override;
+  std::vector<Point> otherCopiesWindowCorners() const override;
   void messageBox(std::string_view text) override;
   std::string chooseFolder(Window& owner, std::string_view title) override;
   void openUrl(std::string_view url) override;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "browse/thumbnail_grid.h"
 #include "main_window_fixture.h"
 #include "search/main_window_layout.h"
@@ -15,6 +20,60 @@ TEST(Centring, PlacesTheWindowAcrossTheMiddleAndAThirdDown) {
   EXPECT_EQ(MainWindow::centredPosition({19200, 16200}, {9090, 8475}), (Point{5055, 2575}));
   // A window larger than the screen goes above and left of it, truncated toward zero.
   EXPECT_EQ(MainWindow::centredPosition({9000, 8000}, {9091, 8476}), (Point{-45, -158}));
+}
+
+struct CascadeCase {
+  const char* name;
+  std::vector<Point> taken;
+  Point expected;
+};
+
+void PrintTo(const CascadeCase& c, std::ostream* os) { *os << c.name; }
+
+class Cascade : public ::testing::TestWithParam<CascadeCase> {};
+
+// A 9090 x 8475 window wanted at (3135, 1015) on a 15360 x 11520 screen,
+// stepping 300 twips.
+TEST_P(Cascade, MovesOffTheWindowsOfOtherCopies) {
+  const CascadeCase& c = GetParam();
+  EXPECT_EQ(MainWindow::cascadedPosition({3135, 1015}, {9090, 8475}, c.taken, {15360, 11520}, 300),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Cascade,
+    ::testing::Values(
+        CascadeCase{"alone", {}, {3135, 1015}},
+        CascadeCase{"another elsewhere", {{0, 0}, {3435, 1315}}, {3135, 1015}},
+        CascadeCase{"another in the same place", {{3135, 1015}}, {3435, 1315}},
+        CascadeCase{"within a pixel counts as the same place", {{3145, 1005}}, {3435, 1315}},
+        CascadeCase{"a pixel apart does not", {{3150, 1015}}, {3135, 1015}},
+        CascadeCase{"two cascaded already", {{3435, 1315}, {3135, 1015}}, {3735, 1615}},
+        CascadeCase{"off the bottom: back to the corner", {{3135, 1015}, {3435, 1315}, {3735, 1615},
+                                                            {4035, 1915}, {4335, 2215},
+                                                            {4635, 2515}, {4935, 2815}},
+                    {0, 0}},
+        CascadeCase{"from the corner on, past those there", {{3135, 1015}, {3435, 1315},
+                                                             {3735, 1615}, {4035, 1915},
+                                                             {4335, 2215}, {4635, 2515},
+                                                             {4935, 2815}, {0, 0}, {300, 300}},
+                    {600, 600}}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST(Cascade, AWindowLargerThanTheScreenStaysInTheCornerTakenThere) {
+  EXPECT_EQ(MainWindow::cascadedPosition({0, 0}, {9090, 8475}, {{0, 0}}, {9000, 8000}, 300),
+            (Point{0, 0}));
+}
+
+TEST_F(MainWindowTest, ASecondCopyWhereTheFirstStandsCascades) {
+  ui.setOtherCopies({{3135, 1015}});
+  start();
+  EXPECT_EQ(window().positionTwips(), (Point{3435, 1315}));
 }
 
 TEST_F(MainWindowTest, LoadWithoutSettingsFileGivesEmptyCriteria) {
