@@ -43,7 +43,8 @@ bool DoubleClickGuard::eventFilter(QObject* watched, QEvent* event) {
       return swallowing_ != Qt::NoButton &&
              static_cast<QMouseEvent*>(event)->button() == swallowing_;
     case QEvent::MouseButtonRelease:
-      if (swallowing_ != Qt::NoButton && static_cast<QMouseEvent*>(event)->button() == swallowing_) {
+      if (swallowing_ != Qt::NoButton &&
+          static_cast<QMouseEvent*>(event)->button() == swallowing_) {
         swallowing_ = Qt::NoButton;
         return true;
       }
