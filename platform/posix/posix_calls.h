@@ -36,4 +36,11 @@ inline std::optional<std::string> cPath(std::string_view path) {
   return std::string(path);
 }
 
+// The folder part of path: "." for a bare name, "/" for a name in the root.
+inline std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace rindova::posix_detail

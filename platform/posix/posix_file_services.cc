@@ -4,19 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <random>
 #include <utility>
 
 #include "platform/posix/application_folder.h"
 #include "platform/posix/posix_calls.h"
+#include "platform/posix/stored_file.h"
 
 namespace rindova {
 
 using posix_detail::cPath;
+using posix_detail::folderOf;
 using posix_detail::sys;
 using posix_detail::sysError;
 
@@ -59,13 +58,6 @@ bool pwriteAll(int fd, std::string_view bytes, off_t offset) {
   return true;
 }
 
-// The folder part of path: "." for a bare name, "/" for a name in the root.
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // True when a user other than this one (and root) may create or replace
 // entries in folder, so that an entry there may have been planted: the
 // stored files are then never reached through a symbolic link.  A folder
@@ -75,148 +67,6 @@ bool writableByOthers(const std::string& folder) {
   if (sys([&] { return ::stat(folder.c_str(), &st); }) != 0) return true;
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return true;
   return st.st_uid != ::geteuid() && st.st_uid != 0;
-}
-
-// A fresh name for a hidden temporary file beside path.
-std::string temporaryBeside(const std::string& path) {
-  static const std::uint64_t seed = std::random_device{}();
-  static std::atomic<std::uint64_t> counter{0};
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  char name[64];
-  std::snprintf(
-      name, sizeof name, ".rindova-%ld-%016llx.tmp", static_cast<long>(::getpid()),
-      static_cast<unsigned long long>(seed ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL)));
-  return folder + name;
-}
-
-// A file being written that nobody sees until it is published: an unnamed
-// file (O_TMPFILE) in the target's folder where the file system has them, so
-// a program killed meanwhile leaves nothing behind; a hidden named file
-// beside the target otherwise.  Dropped unless published.
-class PendingFile {
- public:
-  explicit PendingFile(const std::string& target) {
-    fd_ = sys(
-        [&] { return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
-    if (fd_ >= 0) return;
-    named_ = temporaryBeside(target);
-    fd_ = sys([&] {
-      return ::open(named_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    });
-    if (fd_ < 0) named_.clear();
-  }
-  ~PendingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!named_.empty()) ::unlink(named_.c_str());
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-
-  // Gives the file the name target, which must not exist.
-  bool publishNew(const std::string& target) {
-    if (named_.empty()) return linkUnnamed(target) && closeFile();
-    if (!closeFile() || sys([&] { return ::link(named_.c_str(), target.c_str()); }) != 0)
-      return false;
-    ::unlink(std::exchange(named_, std::string()).c_str());
-    return true;
-  }
-
-  // Puts the file in place of target at once: a reader, and a program
-  // killed meanwhile, see the old file or the new one whole.
-  bool publishOver(const std::string& target) {
-    if (named_.empty()) {
-      const std::string name = temporaryBeside(target);
-      if (!linkUnnamed(name)) return false;
-      named_ = name;
-    }
-    if (!closeFile() || sys([&] { return ::rename(named_.c_str(), target.c_str()); }) != 0)
-      return false;
-    named_.clear();
-    return true;
-  }
-
- private:
-  bool closeFile() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-  // Names the unnamed file (its descriptor still open).
-  bool linkUnnamed(const std::string& name) {
-    const std::string handle = "/proc/self/fd/" + std::to_string(fd_);
-    const int error = sysError([&] {
-      return ::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-    });
-    // Without /proc, a privileged process may still link the descriptor.
-    if (error == ENOENT)
-      return sys([&] { return ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH); }) == 0;
-    return error == 0;
-  }
-
-  int fd_ = -1;
-  std::string named_;  // the hidden temporary file, while it has a name
-};
-
-// Writes what fill writes to the descriptor of the open regular file fd in
-// place: the file keeps its inode, owner, mode and other links.  The space
-// is reserved first where the file system can, so a full disk is found
-// before the old content is touched.
-template <typename Fill>
-bool rewriteInPlace(int fd, std::int64_t expected_size, Fill fill) {
-  if (expected_size > 0) {
-    const int error =
-        sysError([&] { return ::fallocate(fd, 0, 0, static_cast<off_t>(expected_size)); });
-    if (error == ENOSPC || error == EFBIG || error == EDQUOT) return false;
-  }
-  if (::lseek(fd, 0, SEEK_SET) != 0 || !fill(fd)) return false;
-  const off_t end = ::lseek(fd, 0, SEEK_CUR);
-  return end >= 0 && sys([&] { return ::ftruncate(fd, end); }) == 0;
-}
-
-// Stores what fill writes as the file at target, which is not reached
-// through a link: a symbolic link, a folder or another special entry there
-// is refused, as is a file without the owner write bit (also for root).  An
-// absent target is created (0666 less the umask).  An existing one keeps
-// itself: it is replaced at once (a temporary file renamed over it) only
-// where that keeps its owner, group, mode and links (this user's file with
-// one link, in a folder this user may write); otherwise it is written in
-// place.
-template <typename Fill>
-bool storeFile(const std::string& target, std::int64_t expected_size, Fill fill) {
-  struct stat st;
-  if (const int error = sysError([&] { return ::lstat(target.c_str(), &st); }); error != 0) {
-    if (error != ENOENT) return false;
-    PendingFile pending(target);
-    return pending.ok() && fill(pending.fd()) && pending.publishNew(target);
-  }
-  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
-
-  if (st.st_nlink == 1 && st.st_uid == ::geteuid() &&
-      ::access(folderOf(target).c_str(), W_OK | X_OK) == 0) {
-    PendingFile pending(target);
-    struct stat made;
-    bool ok = pending.ok() && sys([&] { return ::fstat(pending.fd(), &made); }) == 0;
-    if (ok && made.st_gid != st.st_gid)
-      ok = sys([&] { return ::fchown(pending.fd(), static_cast<uid_t>(-1), st.st_gid); }) == 0;
-    if (ok) {
-      return fill(pending.fd()) &&
-             sys([&] { return ::fchmod(pending.fd(), st.st_mode & 07777); }) == 0 &&
-             pending.publishOver(target);
-    }
-    // The group cannot be kept by a new file: written in place instead.
-  }
-
-  const int fd = sys([&] {
-    return ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  });
-  if (fd < 0) return false;
-  struct stat opened;
-  bool ok = sys([&] { return ::fstat(fd, &opened); }) == 0 && S_ISREG(opened.st_mode) &&
-            opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
-  ok = ok && rewriteInPlace(fd, expected_size, fill);
-  if (::close(fd) != 0) ok = false;
-  return ok;
 }
 
 }  // namespace
@@ -241,9 +91,10 @@ std::string PosixFileServices::executableFolder() {
 std::string PosixFileServices::applicationFolder() const { return application_folder_; }
 
 PosixFileServices::PosixFileServices(std::string application_folder, ListingCacheBound bound,
-                                     ReadAheadBound read_ahead)
+                                     ReadAheadBound read_ahead, const NamingCalls& naming)
     : application_folder_(std::move(application_folder)),
-      lister_(std::make_unique<FolderLister>(bound, read_ahead)) {}
+      lister_(std::make_unique<FolderLister>(bound, read_ahead)),
+      naming_(naming) {}
 
 PosixFileServices::~PosixFileServices() { closeAll(); }
 
@@ -320,7 +171,7 @@ bool PosixFileServices::copyFile(std::string_view source, std::string_view targe
          (target_stat.st_dev != source_stat.st_dev || target_stat.st_ino != source_stat.st_ino);
   }
   if (ok) {
-    ok = storeFile(*c_target, source_stat.st_size, [in](int out) {
+    const auto fill = [in](int out) {
       char buffer[1 << 16];
       for (;;) {
         const ssize_t n = sys([&] { return ::read(in, buffer, sizeof buffer); });
@@ -328,7 +179,8 @@ bool PosixFileServices::copyFile(std::string_view source, std::string_view targe
         if (n == 0) return true;
         if (!writeAll(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
       }
-    });
+    };
+    ok = storeFile(*c_target, source_stat.st_size, fill, naming_);
   }
   ::close(in);
   return ok;
@@ -485,8 +337,9 @@ bool PosixFileServices::writeWholeFile(std::string_view path, std::string_view b
     destination = resolved;
     std::free(resolved);
   }
-  return storeFile(destination, static_cast<std::int64_t>(bytes.size()),
-                   [bytes](int fd) { return writeAll(fd, bytes); });
+  return storeFile(
+      destination, static_cast<std::int64_t>(bytes.size()),
+      [bytes](int fd) { return writeAll(fd, bytes); }, naming_);
 }
 
 }  // namespace rindova

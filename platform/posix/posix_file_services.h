@@ -15,11 +15,13 @@
 //  * copyFile() and writeWholeFile() write the new content to an unnamed
 //    file (O_TMPFILE) in the target's folder, or where the file system has
 //    none, to a hidden temporary file beside it, and then link or rename it
-//    into place; a target that a rename would change (another owner or
-//    group, more than one link, a folder the user cannot write) is written
-//    in place instead, after its space is reserved (fallocate), so a full
-//    disk leaves it intact where the file system can reserve.  A new file
-//    gets 0666 less the umask.
+//    into place (pending_file.h): a new name is taken by a rename that
+//    refuses to replace, else by a hard link, else (FAT: neither) by a
+//    rename once the name is found free.  A target that a rename would
+//    change (another owner or group, more than one link, a folder the user
+//    cannot write) is written in place instead, after its space is reserved
+//    (fallocate), so a full disk leaves it intact where the file system can
+//    reserve (stored_file.h).  A new file gets 0666 less the umask.
 //  * writeWholeFile() also refuses a target without the owner write bit, and
 //    writes through a symbolic link of the user's own to the file it names.
 //  * "Writable by others": a folder with the group or other write bit, or
@@ -39,13 +41,17 @@
 
 #include "platform/file_services.h"
 #include "platform/posix/folder_lister.h"
+#include "platform/posix/naming_calls.h"
 
 namespace rindova {
 
 class PosixFileServices final : public FileServices {
  public:
+  // naming: the calls that give a written file its name, the system's
+  // unless a test plays another file system (naming_calls.h).
   explicit PosixFileServices(std::string application_folder, ListingCacheBound bound = {},
-                             ReadAheadBound read_ahead = {});
+                             ReadAheadBound read_ahead = {},
+                             const NamingCalls& naming = systemNamingCalls());
   ~PosixFileServices() override;
   PosixFileServices(const PosixFileServices&) = delete;
   PosixFileServices& operator=(const PosixFileServices&) = delete;
@@ -88,6 +94,7 @@ class PosixFileServices final : public FileServices {
   std::string application_folder_;
   std::unique_ptr<FolderLister> lister_;
   std::map<int, RecordFile> record_files_;
+  const NamingCalls& naming_;
 };
 
 }  // namespace rindova

@@ -1,0 +1,83 @@
+#include "platform/posix/stored_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/pending_file.h"
+#include "platform/posix/posix_calls.h"
+
+namespace rindova {
+
+using posix_detail::folderOf;
+using posix_detail::sys;
+using posix_detail::sysError;
+
+namespace {
+
+// Writes what fill writes to the descriptor of the open regular file fd in
+// place: the file keeps its inode, owner, mode and other links.  The space
+// is reserved first where the file system can, so a full disk is found
+// before the old content is touched.
+bool rewriteInPlace(int fd, std::int64_t expected_size, const FillFile& fill) {
+  if (expected_size > 0) {
+    const int error =
+        sysError([&] { return ::fallocate(fd, 0, 0, static_cast<off_t>(expected_size)); });
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT) return false;
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0 || !fill(fd)) return false;
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  return end >= 0 && sys([&] { return ::ftruncate(fd, end); }) == 0;
+}
+
+// Gives the new file fd the group and mode of the file it replaces (st).
+// Only what differs is changed: a file system without owners or modes (FAT)
+// refuses the calls even where nothing would change.
+bool takeGroupAndMode(int fd, const struct stat& st) {
+  struct stat made;
+  if (sys([&] { return ::fstat(fd, &made); }) != 0) return false;
+  if (made.st_gid != st.st_gid &&
+      sys([&] { return ::fchown(fd, static_cast<uid_t>(-1), st.st_gid); }) != 0) {
+    return false;
+  }
+  return (made.st_mode & 07777) == (st.st_mode & 07777) ||
+         sys([&] { return ::fchmod(fd, st.st_mode & 07777); }) == 0;
+}
+
+}  // namespace
+
+bool storeFile(const std::string& target, std::int64_t expected_size, const FillFile& fill,
+               const NamingCalls& calls) {
+  struct stat st;
+  if (const int error = sysError([&] { return ::lstat(target.c_str(), &st); }); error != 0) {
+    if (error != ENOENT) return false;
+    PendingFile pending(target, calls);
+    return pending.ok() && fill(pending.fd()) && pending.publishNew(target);
+  }
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+
+  if (st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+      ::access(folderOf(target).c_str(), W_OK | X_OK) == 0) {
+    PendingFile pending(target, calls);
+    // What the new file cannot take of the old one is kept by a write in
+    // place instead.
+    if (pending.ok() && takeGroupAndMode(pending.fd(), st)) {
+      return fill(pending.fd()) && pending.publishOver(target);
+    }
+  }
+
+  const int fd = sys([&] {
+    return ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  });
+  if (fd < 0) return false;
+  struct stat opened;
+  bool ok = sys([&] { return ::fstat(fd, &opened); }) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+  ok = ok && rewriteInPlace(fd, expected_size, fill);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace rindova

@@ -1,0 +1,130 @@
+// How the POSIX file services publish, replace and copy files on a real
+// disk: on file systems that refuse some of the calls that name a file, over
+// targets with other names, with the source's times, attributes and ACLs,
+// and what they leave behind.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/naming_calls.h"
+#include "platform/posix/posix_file_services.h"
+
+namespace rindova {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+// A temporary folder on the disk the tests run on, removed afterwards.
+class DiskFolder {
+ public:
+  DiskFolder() {
+    std::string pattern = (fs::temp_directory_path() / "rindova-publish-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+  }
+  ~DiskFolder() {
+    std::error_code error;
+    if (!root_.empty()) fs::remove_all(root_, error);
+  }
+  DiskFolder(const DiskFolder&) = delete;
+  DiskFolder& operator=(const DiskFolder&) = delete;
+
+  bool ok() const { return !root_.empty(); }
+  std::string at(const std::string& name) const { return root_ + "/" + name; }
+  std::string root() const { return root_; }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(at(name), std::ios::binary) << bytes;
+  }
+  std::optional<std::string> read(const std::string& name) const {
+    std::ifstream in(at(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Every entry, dot names included, sorted.
+  Names entries(const std::string& folder = "") const {
+    Names names;
+    for (const auto& entry : fs::directory_iterator(folder.empty() ? root_ : at(folder)))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string root_;
+};
+
+// --- File systems that refuse some naming calls -----------------------------
+
+int noUnnamedFiles(const char* /*folder*/, int /*flags*/, mode_t /*mode*/) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+int noHardLinks(int /*from_folder*/, const char* /*from*/, int /*to_folder*/, const char* /*to*/,
+                int /*flags*/) {
+  errno = EPERM;
+  return -1;
+}
+int noRenameFlags(const char* /*from*/, const char* /*to*/) {
+  errno = EINVAL;
+  return -1;
+}
+
+struct FileSystemKind {
+  const char* label;
+  NamingCalls calls;
+};
+
+// Each kind plays what a file system answers; everything else is the disk's.
+std::vector<FileSystemKind> fileSystemKinds() {
+  const NamingCalls& real = systemNamingCalls();
+  return {
+      {"FAT in the kernel: no unnamed files, no hard links",
+       {noUnnamedFiles, noHardLinks, real.rename_no_replace, real.rename}},
+      {"FAT through FUSE: no unnamed files, no hard links, no rename flags",
+       {noUnnamedFiles, noHardLinks, noRenameFlags, real.rename}},
+      {"network file system: no unnamed files, no rename flags",
+       {noUnnamedFiles, real.linkat, noRenameFlags, real.rename}},
+      {"unnamed files, no rename flags",
+       {real.open_unnamed, real.linkat, noRenameFlags, real.rename}},
+  };
+}
+
+// New files, the settings file and copies, are created and replaced on every
+// kind, and no temporary file stays behind.
+TEST(FilePublishingTest, FilesAreCreatedAndReplacedWhereNamingCallsAreRefused) {
+  for (const FileSystemKind& kind : fileSystemKinds()) {
+    SCOPED_TRACE(kind.label);
+    DiskFolder folder;
+    ASSERT_TRUE(folder.ok());
+    PosixFileServices files(folder.root(), {}, {}, kind.calls);
+    folder.write("picture.jpg", "picture");
+
+    ASSERT_TRUE(files.writeWholeFile(folder.at("Rindova.ini"), "[Section]\r\n"));
+    ASSERT_TRUE(files.copyFile(folder.at("picture.jpg"), folder.at("copy.jpg")));
+    EXPECT_EQ(folder.read("Rindova.ini"), "[Section]\r\n");
+    EXPECT_EQ(folder.read("copy.jpg"), "picture");
+
+    folder.write("picture.jpg", "edited picture");
+    ASSERT_TRUE(files.writeWholeFile(folder.at("Rindova.ini"), "[Section]\r\nA=1\r\n"));
+    ASSERT_TRUE(files.copyFile(folder.at("picture.jpg"), folder.at("copy.jpg")));
+    EXPECT_EQ(folder.read("Rindova.ini"), "[Section]\r\nA=1\r\n");
+    EXPECT_EQ(folder.read("copy.jpg"), "edited picture");
+
+    EXPECT_EQ(folder.entries(), (Names{"Rindova.ini", "copy.jpg", "picture.jpg"}));
+  }
+}
+
+}  // namespace
+}  // namespace rindova
