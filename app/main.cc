@@ -7,10 +7,10 @@
 #include "core/main_state.h"
 #include "platform/posix/application_folder.h"
 #include "platform/posix/posix_file_services.h"
-#include "platform/qt/qt_translation.h"
-#include "platform/qt/qt_window_services.h"
-#include "platform/qt/resources_init.h"
 #include "search/main_window.h"
+#include "window_backend/qt_translation.h"
+#include "window_backend/qt_window_services.h"
+#include "window_backend/resources_init.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,10 +1,10 @@
-#include "platform/qt/cell_prefetcher.h"
+#include "pictures/cell_prefetcher.h"
 
 #include <QThread>
 #include <algorithm>
 #include <utility>
 
-#include "platform/qt/picture_loader.h"
+#include "pictures/picture_loader.h"
 
 namespace rindova::qt {
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/picture_loader.h"
+#include "pictures/picture_loader.h"
 
 namespace rindova::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/colour_table.h"
+#include "pictures/colour_table.h"
 
 namespace rindova::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/deadline_device.h"
+#include "pictures/deadline_device.h"
 
 namespace rindova::qt {
 

@@ -7,7 +7,7 @@
 
 #include <QIODevice>
 
-#include "platform/qt/deadline.h"
+#include "pictures/deadline.h"
 
 namespace rindova::qt {
 

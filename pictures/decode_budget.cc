@@ -1,10 +1,10 @@
-#include "platform/qt/decode_budget.h"
+#include "pictures/decode_budget.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/qt/picture_limits.h"
+#include "pictures/picture_limits.h"
 
 namespace rindova::qt {
 

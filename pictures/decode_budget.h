@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/qt/deadline.h"
+#include "pictures/deadline.h"
 
 namespace rindova::qt {
 

@@ -1,9 +1,9 @@
-#include "platform/qt/dib_header.h"
+#include "pictures/dib_header.h"
 
 #include <QtEndian>
 #include <algorithm>
 
-#include "platform/qt/little_endian.h"
+#include "pictures/little_endian.h"
 
 namespace rindova::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/picture_format.h"
+#include "pictures/picture_format.h"
 
 #include <QtEndian>
 #include <cstdint>

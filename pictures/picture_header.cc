@@ -1,11 +1,11 @@
-#include "platform/qt/picture_header.h"
+#include "pictures/picture_header.h"
 
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
-#include "platform/qt/dib_header.h"
-#include "platform/qt/little_endian.h"
+#include "pictures/dib_header.h"
+#include "pictures/little_endian.h"
 
 namespace rindova::qt {
 

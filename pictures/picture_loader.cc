@@ -1,4 +1,4 @@
-#include "platform/qt/picture_loader.h"
+#include "pictures/picture_loader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,13 +19,13 @@
 #include <new>
 #include <optional>
 
-#include "platform/qt/colour_table.h"
-#include "platform/qt/deadline_device.h"
-#include "platform/qt/decode_budget.h"
-#include "platform/qt/dib_header.h"
-#include "platform/qt/picture_format.h"
-#include "platform/qt/picture_header.h"
-#include "platform/qt/wmf/render_wmf.h"
+#include "pictures/colour_table.h"
+#include "pictures/deadline_device.h"
+#include "pictures/decode_budget.h"
+#include "pictures/dib_header.h"
+#include "pictures/picture_format.h"
+#include "pictures/picture_header.h"
+#include "pictures/wmf/render_wmf.h"
 
 namespace rindova::qt {
 

@@ -7,7 +7,7 @@
 // holds a BMP shows as that BMP): BMP (every depth, RLE4/RLE8, bitfields,
 // core headers), JPEG (baseline, progressive, grey, CMYK), GIF (the first
 // frame), ICO (PNG and BMP entries) through Qt's image readers, WMF through
-// the project's own player (platform/qt/wmf).  Other kinds Qt could read
+// the project's own player (pictures/wmf).  Other kinds Qt could read
 // (PNG, XPM, ...) are not pictures here.
 //
 // Cell: the picture comes back already stretched to exactly the cell's side
@@ -41,7 +41,7 @@
 // - a decode ends by its deadline (a cell's or the viewer's time unless
 //   given): reading stops there and the picture cannot be loaded; a WMF is
 //   read whole only up to kMaxWmfFileBytes, and plays within the bounds of
-//   platform/qt/wmf/wmf_limits.h and the deadline, keeping what it drew.
+//   pictures/wmf/wmf_limits.h and the deadline, keeping what it drew.
 //
 // Paths are bytes (Linux names need not be UTF-8) and are opened as given.
 // Thread-safe: may run on any thread.
@@ -50,8 +50,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/qt/deadline.h"
-#include "platform/qt/picture_limits.h"
+#include "pictures/deadline.h"
+#include "pictures/picture_limits.h"
 
 namespace rindova::qt {
 

@@ -5,7 +5,7 @@
 // yield, the screen, the pointer, message boxes, the folder chooser, the
 // picture loader and the shell.  No toolkit type appears here.
 //
-// Implementations: QtWindowServices (platform/qt), the real one, and
+// Implementations: QtWindowServices (window_backend/), the real one, and
 // RecordingWindowServices (platform/fake), whose yield runs scripted user
 // actions so that re-entrant handlers can be tested deterministically.
 //

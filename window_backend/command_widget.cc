@@ -1,4 +1,4 @@
-#include "platform/qt/command_widget.h"
+#include "window_backend/command_widget.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "controls/property_store.h"
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/screen_pixels.h"
-#include "platform/qt/state_pictures.h"
+#include "window_backend/qt_conversions.h"
+#include "window_backend/screen_pixels.h"
+#include "window_backend/state_pictures.h"
 
 namespace rindova::qt {
 namespace {

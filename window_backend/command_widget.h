@@ -19,8 +19,8 @@
 
 #include "controls/button_face.h"
 #include "controls/skinned_button.h"
-#include "platform/qt/qimage_surface.h"
 #include "platform/window_services.h"
+#include "window_backend/qimage_surface.h"
 
 namespace rindova::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/double_click_guard.h"
+#include "window_backend/double_click_guard.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
-#include "platform/qt/event_widgets.h"
+#include "window_backend/event_widgets.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
 
-#include "platform/qt/qt_conversions.h"
+#include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
 

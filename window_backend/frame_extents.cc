@@ -1,4 +1,4 @@
-#include "platform/qt/frame_extents.h"
+#include "window_backend/frame_extents.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>

@@ -1,9 +1,9 @@
-#include "platform/qt/frame_panel_widget.h"
+#include "window_backend/frame_panel_widget.h"
 
 #include <QPainter>
 
 #include "controls/property_store.h"
-#include "platform/qt/screen_pixels.h"
+#include "window_backend/screen_pixels.h"
 
 namespace rindova::qt {
 

@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include "controls/framed_panel.h"
-#include "platform/qt/qimage_surface.h"
 #include "platform/window_services.h"
+#include "window_backend/qimage_surface.h"
 
 namespace rindova::qt {
 

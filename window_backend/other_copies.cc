@@ -1,4 +1,4 @@
-#include "platform/qt/other_copies.h"
+#include "window_backend/other_copies.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "platform/qt/picture_widgets.h"
+#include "window_backend/picture_widgets.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "platform/qt/qt_conversions.h"
+#include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
 

@@ -1,8 +1,8 @@
-#include "platform/qt/pointers.h"
+#include "window_backend/pointers.h"
 
 #include <QPixmap>
 
-#include "platform/qt/resources_init.h"
+#include "window_backend/resources_init.h"
 
 namespace rindova::qt {
 namespace {

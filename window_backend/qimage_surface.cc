@@ -1,4 +1,4 @@
-#include "platform/qt/qimage_surface.h"
+#include "window_backend/qimage_surface.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "platform/qt/qt_control.h"
+#include "window_backend/qt_control.h"
 
-#include "platform/qt/qt_conversions.h"
+#include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
 

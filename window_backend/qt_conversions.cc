@@ -1,6 +1,6 @@
-#include "platform/qt/qt_conversions.h"
+#include "window_backend/qt_conversions.h"
 
-#include "platform/qt/pointers.h"
+#include "window_backend/pointers.h"
 
 namespace rindova::qt {
 

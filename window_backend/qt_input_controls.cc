@@ -1,4 +1,4 @@
-#include "platform/qt/qt_input_controls.h"
+#include "window_backend/qt_input_controls.h"
 
 #include <QPalette>
 #include <QProxyStyle>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/qt/qt_conversions.h"
+#include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/qt/command_widget.h"
-#include "platform/qt/event_widgets.h"
-#include "platform/qt/frame_panel_widget.h"
-#include "platform/qt/qt_control.h"
+#include "window_backend/command_widget.h"
+#include "window_backend/event_widgets.h"
+#include "window_backend/frame_panel_widget.h"
+#include "window_backend/qt_control.h"
 
 namespace rindova::qt {
 

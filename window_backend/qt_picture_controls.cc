@@ -1,4 +1,4 @@
-#include "platform/qt/qt_picture_controls.h"
+#include "window_backend/qt_picture_controls.h"
 
 #include <QGuiApplication>
 #include <cmath>

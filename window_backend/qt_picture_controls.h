@@ -4,8 +4,8 @@
 
 #include <QColor>
 
-#include "platform/qt/picture_widgets.h"
-#include "platform/qt/qt_control.h"
+#include "window_backend/picture_widgets.h"
+#include "window_backend/qt_control.h"
 
 namespace rindova::qt {
 

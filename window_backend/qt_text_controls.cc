@@ -1,10 +1,10 @@
-#include "platform/qt/qt_text_controls.h"
+#include "window_backend/qt_text_controls.h"
 
 #include <QFontMetrics>
 #include <QPalette>
 #include <QTextDocument>
 
-#include "platform/qt/qt_conversions.h"
+#include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
 namespace {

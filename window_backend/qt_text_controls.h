@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/qt/event_widgets.h"
-#include "platform/qt/qt_control.h"
+#include "window_backend/event_widgets.h"
+#include "window_backend/qt_control.h"
 
 namespace rindova::qt {
 

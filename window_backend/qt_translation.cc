@@ -1,4 +1,4 @@
-#include "platform/qt/qt_translation.h"
+#include "window_backend/qt_translation.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>

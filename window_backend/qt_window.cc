@@ -1,4 +1,4 @@
-#include "platform/qt/qt_window.h"
+#include "window_backend/qt_window.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/qt/frame_extents.h"
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/qt_input_controls.h"
-#include "platform/qt/qt_picture_controls.h"
-#include "platform/qt/qt_text_controls.h"
-#include "platform/qt/qt_window_services.h"
+#include "window_backend/frame_extents.h"
+#include "window_backend/qt_conversions.h"
+#include "window_backend/qt_input_controls.h"
+#include "window_backend/qt_picture_controls.h"
+#include "window_backend/qt_text_controls.h"
+#include "window_backend/qt_window_services.h"
 
 namespace rindova::qt {
 namespace {

@@ -22,9 +22,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/qt/event_widgets.h"
-#include "platform/qt/qt_control.h"
 #include "platform/window_services.h"
+#include "window_backend/event_widgets.h"
+#include "window_backend/qt_control.h"
 
 namespace rindova::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_window_services.h"
+#include "window_backend/qt_window_services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/cell_prefetcher.h"
-#include "platform/qt/other_copies.h"
-#include "platform/qt/picture_loader.h"
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/qt_window.h"
-#include "platform/qt/zoom_outline.h"
+#include "pictures/cell_prefetcher.h"
+#include "pictures/picture_loader.h"
+#include "window_backend/other_copies.h"
+#include "window_backend/qt_conversions.h"
+#include "window_backend/qt_window.h"
+#include "window_backend/zoom_outline.h"
 
 namespace rindova::qt {
 namespace {

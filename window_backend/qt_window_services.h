@@ -28,10 +28,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/cell_prefetcher.h"
-#include "platform/qt/double_click_guard.h"
-#include "platform/qt/window_font.h"
+#include "pictures/cell_prefetcher.h"
 #include "platform/window_services.h"
+#include "window_backend/double_click_guard.h"
+#include "window_backend/window_font.h"
 
 namespace rindova::qt {
 

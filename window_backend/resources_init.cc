@@ -1,4 +1,4 @@
-#include "platform/qt/resources_init.h"
+#include "window_backend/resources_init.h"
 
 #include <QtGlobal>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "platform/qt/screen_pixels.h"
+#include "window_backend/screen_pixels.h"
 
 #include <cmath>
 

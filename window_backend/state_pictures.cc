@@ -1,10 +1,10 @@
-#include "platform/qt/state_pictures.h"
+#include "window_backend/state_pictures.h"
 
 #include <QString>
 #include <array>
 #include <memory>
 
-#include "platform/qt/resources_init.h"
+#include "window_backend/resources_init.h"
 
 namespace rindova::qt {
 

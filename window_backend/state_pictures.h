@@ -8,7 +8,7 @@
 #include <QImage>
 
 #include "controls/skinned_button.h"
-#include "platform/qt/qimage_surface.h"
+#include "window_backend/qimage_surface.h"
 
 namespace rindova::qt {
 

@@ -1,9 +1,9 @@
-#include "platform/qt/window_font.h"
+#include "window_backend/window_font.h"
 
 #include <QFontDatabase>
 #include <cmath>
 
-#include "platform/qt/qt_conversions.h"
+#include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
 namespace {

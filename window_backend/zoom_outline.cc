@@ -1,4 +1,4 @@
-#include "platform/qt/zoom_outline.h"
+#include "window_backend/zoom_outline.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/command_widget.h"
+#include "window_backend/command_widget.h"
 
 namespace {
 

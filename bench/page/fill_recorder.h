@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/common/wall_clock.h"
-#include "platform/qt/qt_window_services.h"
+#include "window_backend/qt_window_services.h"
 
 namespace rindova::bench {
 

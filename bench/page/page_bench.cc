@@ -24,7 +24,7 @@
 #include "bench/page/startup_probe.h"
 #include "bench/page/viewer_timing.h"
 #include "bench/page/vips_peer.h"
-#include "platform/qt/picture_loader.h"
+#include "pictures/picture_loader.h"
 
 namespace rindova::bench {
 namespace {

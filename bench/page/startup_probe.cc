@@ -11,9 +11,9 @@
 #include "bench/page/fill_recorder.h"
 #include "core/main_state.h"
 #include "platform/posix/posix_file_services.h"
-#include "platform/qt/qt_window.h"
 #include "search/main_window.h"
 #include "search/main_window_layout.h"
+#include "window_backend/qt_window.h"
 
 namespace rindova::bench {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "bench/common/wall_clock.h"
 #include "browse/image_viewer.h"
-#include "platform/qt/picture_loader.h"
+#include "pictures/picture_loader.h"
 
 namespace rindova::bench {
 

@@ -11,8 +11,8 @@
 
 #include "core/main_state.h"
 #include "platform/posix/posix_file_services.h"
-#include "platform/qt/qt_window_services.h"
 #include "search/main_window.h"
+#include "window_backend/qt_window_services.h"
 
 namespace rindova::bench {
 

@@ -1,12 +1,12 @@
-#include "platform/qt/wmf/render_wmf.h"
+#include "pictures/wmf/render_wmf.h"
 
 #include <QPainter>
 #include <cstdlib>
 
-#include "platform/qt/wmf/wmf_frame.h"
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_player.h"
-#include "platform/qt/wmf/wmf_reader.h"
+#include "pictures/wmf/wmf_frame.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_player.h"
+#include "pictures/wmf/wmf_reader.h"
 
 namespace rindova::qt {
 

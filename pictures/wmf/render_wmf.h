@@ -17,7 +17,7 @@
 #include <QSize>
 #include <optional>
 
-#include "platform/qt/deadline.h"
+#include "pictures/deadline.h"
 
 namespace rindova::qt {
 

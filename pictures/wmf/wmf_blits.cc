@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/qt/dib_header.h"
-#include "platform/qt/wmf/wmf_dib.h"
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_player.h"
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/dib_header.h"
+#include "pictures/wmf/wmf_dib.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_player.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

@@ -9,8 +9,8 @@
 #include <QRegion>
 #include <optional>
 
-#include "platform/qt/wmf/wmf_mapping.h"
-#include "platform/qt/wmf/wmf_objects.h"
+#include "pictures/wmf/wmf_mapping.h"
+#include "pictures/wmf/wmf_objects.h"
 
 namespace rindova::qt::wmf {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/wmf/wmf_dib.h"
+#include "pictures/wmf/wmf_dib.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/qt/colour_table.h"
-#include "platform/qt/dib_header.h"
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/colour_table.h"
+#include "pictures/dib_header.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

@@ -1,12 +1,12 @@
-#include "platform/qt/wmf/wmf_frame.h"
+#include "pictures/wmf/wmf_frame.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_mapping.h"
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_mapping.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

@@ -19,7 +19,7 @@
 #include <QSize>
 #include <optional>
 
-#include "platform/qt/wmf/wmf_reader.h"
+#include "pictures/wmf/wmf_reader.h"
 
 namespace rindova::qt::wmf {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/wmf/wmf_geometry_clip.h"
+#include "pictures/wmf/wmf_geometry_clip.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "platform/qt/wmf/wmf_mapping.h"
+#include "pictures/wmf/wmf_mapping.h"
 
 #include <cmath>
 
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

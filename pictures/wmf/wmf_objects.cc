@@ -1,4 +1,4 @@
-#include "platform/qt/wmf/wmf_objects.h"
+#include "pictures/wmf/wmf_objects.h"
 
 #include <algorithm>
 #include <utility>

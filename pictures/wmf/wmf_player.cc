@@ -1,12 +1,12 @@
-#include "platform/qt/wmf/wmf_player.h"
+#include "pictures/wmf/wmf_player.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "platform/qt/wmf/wmf_dib.h"
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/wmf/wmf_dib.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

@@ -20,11 +20,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/qt/wmf/wmf_dc_state.h"
-#include "platform/qt/wmf/wmf_frame.h"
-#include "platform/qt/wmf/wmf_objects.h"
-#include "platform/qt/wmf/wmf_reader.h"
-#include "platform/qt/wmf/wmf_text.h"
+#include "pictures/wmf/wmf_dc_state.h"
+#include "pictures/wmf/wmf_frame.h"
+#include "pictures/wmf/wmf_objects.h"
+#include "pictures/wmf/wmf_reader.h"
+#include "pictures/wmf/wmf_text.h"
 
 namespace rindova::qt::wmf {
 

@@ -1,8 +1,8 @@
-#include "platform/qt/wmf/wmf_reader.h"
+#include "pictures/wmf/wmf_reader.h"
 
-#include "platform/qt/little_endian.h"
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/little_endian.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/qt/wmf/wmf_geometry_clip.h"
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_player.h"
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/wmf/wmf_geometry_clip.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_player.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/wmf/wmf_text.h"
+#include "pictures/wmf/wmf_text.h"
 
 #include <iconv.h>
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_player.h"
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_player.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/qt/picture_loader.h"
+#include "pictures/picture_loader.h"
 #include "tests/widgets/picture_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QSize>
 #include <cstdint>
 
-#include "platform/qt/wmf/render_wmf.h"
+#include "pictures/wmf/render_wmf.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,9 +10,9 @@
 
 #include "controls/frame_painting.h"
 #include "controls/memory_surface.h"
-#include "platform/qt/qimage_surface.h"
-#include "platform/qt/resources_init.h"
-#include "platform/qt/state_pictures.h"
+#include "window_backend/qimage_surface.h"
+#include "window_backend/resources_init.h"
+#include "window_backend/state_pictures.h"
 
 using namespace rindova;
 using rindova::qt::QImageSurface;

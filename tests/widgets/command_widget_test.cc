@@ -2,7 +2,7 @@
 // hover polling, the face and caption shown, the panel's frame image, and
 // the pointer images.
 
-#include "platform/qt/command_widget.h"
+#include "window_backend/command_widget.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -16,10 +16,10 @@
 #include "controls/button_face.h"
 #include "controls/frame_painting.h"
 #include "controls/memory_surface.h"
-#include "platform/qt/frame_panel_widget.h"
-#include "platform/qt/pointers.h"
-#include "platform/qt/qimage_surface.h"
-#include "platform/qt/state_pictures.h"
+#include "window_backend/frame_panel_widget.h"
+#include "window_backend/pointers.h"
+#include "window_backend/qimage_surface.h"
+#include "window_backend/state_pictures.h"
 
 using namespace rindova;
 using rindova::qt::CommandWidget;

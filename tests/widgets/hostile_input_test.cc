@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/qt/decode_budget.h"
-#include "platform/qt/picture_header.h"
-#include "platform/qt/picture_loader.h"
-#include "platform/qt/wmf/render_wmf.h"
+#include "pictures/decode_budget.h"
+#include "pictures/picture_header.h"
+#include "pictures/picture_loader.h"
+#include "pictures/wmf/render_wmf.h"
 #include "tests/widgets/hostile_pictures.h"
 
 using rindova::qt::decodePicture;

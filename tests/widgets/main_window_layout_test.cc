@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "browse/image_viewer_layout.h"
-#include "platform/qt/command_widget.h"
-#include "platform/qt/frame_panel_widget.h"
-#include "platform/qt/picture_widgets.h"
-#include "platform/qt/qt_control.h"
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/qt_window.h"
-#include "platform/qt/qt_window_services.h"
+#include "window_backend/command_widget.h"
+#include "window_backend/frame_panel_widget.h"
+#include "window_backend/picture_widgets.h"
+#include "window_backend/qt_control.h"
+#include "window_backend/qt_conversions.h"
+#include "window_backend/qt_window.h"
+#include "window_backend/qt_window_services.h"
 
 using namespace rindova;
 

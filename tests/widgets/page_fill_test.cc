@@ -13,8 +13,8 @@
 #include "browse/thumbnail_grid.h"
 #include "core/result_list_file.h"
 #include "platform/posix/posix_file_services.h"
-#include "platform/qt/qt_window_services.h"
 #include "search/main_window.h"
+#include "window_backend/qt_window_services.h"
 
 using namespace rindova;
 

@@ -1,7 +1,7 @@
 // The picture loader and the cell prefetcher, on files the tests make in a
 // temporary folder.
 
-#include "platform/qt/picture_loader.h"
+#include "pictures/picture_loader.h"
 
 #include <sys/stat.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/cell_prefetcher.h"
+#include "pictures/cell_prefetcher.h"
 #include "tests/widgets/picture_files.h"
 
 using rindova::qt::CellPrefetcher;

@@ -13,11 +13,11 @@
 #include <memory>
 #include <utility>
 
-#include "platform/qt/qt_translation.h"
-#include "platform/qt/qt_window.h"
-#include "platform/qt/qt_window_services.h"
 #include "search/main_window_layout.h"
 #include "shell/folder_pickers.h"
+#include "window_backend/qt_translation.h"
+#include "window_backend/qt_window.h"
+#include "window_backend/qt_window_services.h"
 
 using namespace rindova;
 

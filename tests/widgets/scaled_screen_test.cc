@@ -14,15 +14,15 @@
 
 #include "browse/image_viewer.h"
 #include "core/result_list_file.h"
+#include "pictures/picture_loader.h"
 #include "platform/posix/posix_file_services.h"
-#include "platform/qt/command_widget.h"
-#include "platform/qt/frame_panel_widget.h"
-#include "platform/qt/picture_loader.h"
-#include "platform/qt/qt_window.h"
-#include "platform/qt/qt_window_services.h"
-#include "platform/qt/state_pictures.h"
 #include "search/main_window.h"
 #include "tests/widgets/picture_files.h"
+#include "window_backend/command_widget.h"
+#include "window_backend/frame_panel_widget.h"
+#include "window_backend/qt_window.h"
+#include "window_backend/qt_window_services.h"
+#include "window_backend/state_pictures.h"
 
 using namespace rindova;
 namespace t = rindova::test;

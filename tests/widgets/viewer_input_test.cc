@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "browse/image_viewer_layout.h"
-#include "platform/qt/qt_control.h"
-#include "platform/qt/qt_window.h"
-#include "platform/qt/qt_window_services.h"
+#include "window_backend/qt_control.h"
+#include "window_backend/qt_window.h"
+#include "window_backend/qt_window_services.h"
 
 using namespace rindova;
 

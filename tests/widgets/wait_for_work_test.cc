@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/qt_window_services.h"
+#include "window_backend/qt_window_services.h"
 
 using namespace rindova;
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "platform/qt/wmf/render_wmf.h"
+#include "pictures/wmf/render_wmf.h"
 #include "tests/widgets/wmf_builder.h"
 
 using rindova::qt::renderWmf;

@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <cmath>
 
-#include "platform/qt/wmf/render_wmf.h"
+#include "pictures/wmf/render_wmf.h"
 #include "tests/widgets/hostile_pictures.h"
 #include "tests/widgets/wmf_builder.h"
 
