@@ -50,19 +50,17 @@ open_viewer_here() {  # [where]
   visible_window "$VIEWER_TITLE"
 }
 
+# Xvfb picks the display itself (-displayfd): it takes the first free one
+# atomically, so e2e tests started at once, here or beside another checkout,
+# never share a server that the other one ends.
 start_xvfb() {
-  local display
-  for display in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-    Xvfb ":$display" -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$display" ] && { export DISPLAY=":$display"; return 0; }
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null || true
-  done
-  fail "no display for Xvfb"
+  local number="$E2E_DIR/xvfb.display"
+  : >"$number"
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  wait_until 300 0.1 grep -q '^[0-9][0-9]*$' "$number" ||
+    fail "no display for Xvfb"
+  export DISPLAY=":$(cat "$number")"
 }
 
 # A window manager on the display, as users have one: frames, a title bar,
