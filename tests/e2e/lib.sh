@@ -14,6 +14,8 @@ WM_PID=""
 APP_PID=""
 
 e2e_cleanup() {
+  local status=$?
+  [ "$status" = 0 ] || [ "$status" = 77 ] || [ -n "${E2E_LOGS_SHOWN:-}" ] || show_logs
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
   [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
@@ -22,7 +24,23 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# What the program, the window manager and the X server said, on stderr:
+# the test's folder goes with the test, so a failure shows them first.
+show_logs() {
+  E2E_LOGS_SHOWN=1
+  local log
+  for log in "$E2E_DIR"/app.log "$E2E_DIR"/openbox.log "$E2E_DIR"/xvfb.log; do
+    [ -s "$log" ] || continue
+    echo "--- $(basename "$log") (display ${DISPLAY:-none}) ---" >&2
+    tail -n 200 "$log" >&2
+  done
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  show_logs
+  exit 1
+}
 
 # Runs the command until it succeeds: at most `tries` times, `pause` seconds apart.
 wait_until() {  # tries pause command...
@@ -50,17 +68,20 @@ open_viewer_here() {  # [where]
   visible_window "$VIEWER_TITLE"
 }
 
-# Xvfb picks the display itself (-displayfd): it takes the first free one
-# atomically, so e2e tests started at once, here or beside another checkout,
-# never share a server that the other one ends.
+# A private X server on a display that no other server holds: Xvfb takes
+# the first free one itself (-displayfd), so tests run side by side, here or
+# from other trees, never share or steal one.  Returns once it answers.
 start_xvfb() {
-  local number="$E2E_DIR/xvfb.display"
-  : >"$number"
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  local fifo="$E2E_DIR/display" display=""
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
+    3>"$fifo" >"$E2E_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  wait_until 300 0.1 grep -q '^[0-9][0-9]*$' "$number" ||
-    fail "no display for Xvfb"
-  export DISPLAY=":$(cat "$number")"
+  read -r -t 30 display <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$display" ] || fail "Xvfb gave no display"
+  export DISPLAY=":$display"
+  wait_until 100 0.1 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
 }
 
 # A window manager on the display, as users have one: frames, a title bar,
@@ -78,7 +99,8 @@ start_openbox() {
 start_app() {
   [ $# -gt 0 ] || set -- "$E2E_APP/rindova"
   # shellcheck disable=SC2086
-  QT_QPA_PLATFORM=xcb ${APP_PREFIX:-} "$@" >"$E2E_DIR/app.log" 2>&1 &
+  echo "--- start: $* ---" >>"$E2E_DIR/app.log"
+  QT_QPA_PLATFORM=xcb ${APP_PREFIX:-} "$@" >>"$E2E_DIR/app.log" 2>&1 &
   APP_PID=$!
   local title='^Rindova  Designed by Brelum Ver\.1\.6\.0$'
   wait_until 100 0.1 has_visible_window "$title" || fail "main window did not appear"
@@ -173,14 +195,14 @@ print("".join("%s=%d " % kv for kv in sorted(seen.items())))
 records() { local f="${1:-$E2E_APP}/Rindova.pth"; [ -f "$f" ] && echo $(($(stat -c %s "$f") / 255)) || echo 0; }
 records_at_least() { [ "$(records "${2:-}")" -ge "$1" ]; }  # count [folder]
 
-# The paths of the result list file, one a line, in record order.
+# The paths of the result list file, one a line, in record order: dd cuts
+# the 255-byte records into lines and drops their trailing blanks, in one
+# process however long the list.
 list_in_order() {  # [folder]
-  local f="${1:-$E2E_APP}/Rindova.pth" n i
+  local f="${1:-$E2E_APP}/Rindova.pth" n
   n=$(records "${1:-}")
-  for ((i = 0; i < n; i++)); do
-    dd if="$f" bs=255 skip="$i" count=1 status=none | sed 's/ *$//'
-    echo
-  done
+  [ "$n" -gt 0 ] || return 0
+  dd if="$f" bs=255 count="$n" cbs=255 conv=unblock status=none
 }
 list_paths() { list_in_order "$@" | sort; }  # [folder]
 
