@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "main_window_fixture.h"
 #include "search/file_filter.h"
 
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"/p/photo.jpe", std::nullopt}, FilterCase{"/p/photoBMP", 0},
                       FilterCase{"/p/a.gif", 2}, FilterCase{"/p/a.ico", 3},
                       FilterCase{"/p/a.wmf", 4}, FilterCase{"/p/写真.bmp", 0},
-                      FilterCase{"/p/写真", std::nullopt}, FilterCase{"", std::nullopt}));
+                      FilterCase{"/p/写真", std::nullopt}, FilterCase{"", std::nullopt}),
+    [](const auto& row) { return caseName(row.param.path); });
 
 TEST(SizeRule, WholeKilobytes) {
   EXPECT_FALSE(sizeInRange(1023, 1, 9999999));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browse/thumbnail_grid.h"
+#include "case_name.h"
 #include "main_window_fixture.h"
 #include "search/main_window_layout.h"
 #include "shell/settings_file.h"
@@ -122,22 +123,23 @@ TEST_P(StoredSettingsTest, LoadShowsWhatWasStored) {
     EXPECT_EQ(window().checkBox(c.control, c.index).value(), c.expected_value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StoredSettingsTest,
-                         ::testing::Values(StoredCase{"PIC1", "1", "PCheck", 1, 1, nullptr},
-                                           StoredCase{"PIC1", "0", "PCheck", 1, 0, nullptr},
-                                           StoredCase{"PIC1", "", "PCheck", 1, 0, nullptr},
-                                           StoredCase{"PIC2", "abc", "PCheck", 2, 0, nullptr},
-                                           StoredCase{"PIC1", "1.9", "PCheck", 1, 1, nullptr},
-                                           StoredCase{"PIC4", "5", "PCheck", 4, 0, nullptr},
-                                           StoredCase{"Size", "1", "Chk_Size", -1, 1, nullptr},
-                                           StoredCase{"From", "0", "T_From", -1, 0, ""},
-                                           StoredCase{"From", "15", "T_From", -1, 0, "15"},
-                                           StoredCase{"From", "abc", "T_From", -1, 0, ""},
-                                           StoredCase{"To", "9999999", "T_To", -1, 0, ""},
-                                           StoredCase{"To", "300", "T_To", -1, 0, "300"},
-                                           StoredCase{"To", "0", "T_To", -1, 0, ""},
-                                           StoredCase{"Path", "/home/u/写真", "txt_Folder", -1, 0,
-                                                      "/home/u/写真"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredSettingsTest,
+    ::testing::Values(StoredCase{"PIC1", "1", "PCheck", 1, 1, nullptr},
+                      StoredCase{"PIC1", "0", "PCheck", 1, 0, nullptr},
+                      StoredCase{"PIC1", "", "PCheck", 1, 0, nullptr},
+                      StoredCase{"PIC2", "abc", "PCheck", 2, 0, nullptr},
+                      StoredCase{"PIC1", "1.9", "PCheck", 1, 1, nullptr},
+                      StoredCase{"PIC4", "5", "PCheck", 4, 0, nullptr},
+                      StoredCase{"Size", "1", "Chk_Size", -1, 1, nullptr},
+                      StoredCase{"From", "0", "T_From", -1, 0, ""},
+                      StoredCase{"From", "15", "T_From", -1, 0, "15"},
+                      StoredCase{"From", "abc", "T_From", -1, 0, ""},
+                      StoredCase{"To", "9999999", "T_To", -1, 0, ""},
+                      StoredCase{"To", "300", "T_To", -1, 0, "300"},
+                      StoredCase{"To", "0", "T_To", -1, 0, ""},
+                      StoredCase{"Path", "/home/u/写真", "txt_Folder", -1, 0, "/home/u/写真"}),
+    [](const auto& row) { return std::string(row.param.key) + "_" + caseName(row.param.value); });
 
 TEST_F(MainWindowTest, StoredDestinationBecomesCopyFolder) {
   WriteIni(files, "Section", "CopyF", "/tmp/Out", "/app/Rindova.ini");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 namespace rindova {
 namespace {
 
@@ -33,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberTextTest,
                                            NumberCase{"1e", std::nullopt, std::nullopt},
                                            NumberCase{"-", std::nullopt, std::nullopt},
                                            NumberCase{",5", std::nullopt, std::nullopt},
-                                           NumberCase{"4294967296", std::nullopt, std::nullopt}));
+                                           NumberCase{"4294967296", std::nullopt, std::nullopt}),
+                         [](const auto& row) { return testing::caseName(row.param.text); });
 
 TEST(FormatCount, GroupsByThreesWithoutPadding) {
   EXPECT_EQ(formatCount(0), "0");

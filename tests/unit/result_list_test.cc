@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "core/file_exists.h"
 #include "core/result_list_file.h"
 #include "main_window_fixture.h"
@@ -98,12 +99,12 @@ TEST_P(ReloadTest, CountsTheWholeRecordsAtStart) {
   EXPECT_TRUE(enabled("Scan_Start"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReloadTest,
-                         ::testing::Values(ReloadCase{0, 0, 0, false}, ReloadCase{254, 0, 0, false},
-                                           ReloadCase{255, 1, 1, false},
-                                           ReloadCase{24990, 98, 1, false},
-                                           ReloadCase{25245, 99, 2, true},
-                                           ReloadCase{25245 + 254, 99, 2, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReloadTest,
+    ::testing::Values(ReloadCase{0, 0, 0, false}, ReloadCase{254, 0, 0, false},
+                      ReloadCase{255, 1, 1, false}, ReloadCase{24990, 98, 1, false},
+                      ReloadCase{25245, 99, 2, true}, ReloadCase{25245 + 254, 99, 2, true}),
+    [](const auto& row) { return "bytes_" + std::to_string(row.param.bytes); });
 
 TEST_F(MainWindowTest, ReloadLabelHasOneBlankAndGroupsTheCount) {
   listOf(1234);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "main_window_fixture.h"
 #include "platform/fake/faulty_file_services.h"
 #include "shell/settings_file.h"
@@ -48,12 +49,14 @@ TEST_P(SizeBoundsTest, BoundsAreFixedAndSaved) {
   EXPECT_EQ(ReadIni(files, "Section", "To", "/app/Rindova.ini"), std::to_string(c.size_to));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SizeBoundsTest,
-                         ::testing::Values(BoundsCase{"10", "", 10, 9999999},
-                                           BoundsCase{"abc", "20", 0, 20},
-                                           BoundsCase{"2.5", "3.5", 2, 4},
-                                           BoundsCase{"10", "10", 10, 10},
-                                           BoundsCase{"99999999999", "", 0, 9999999}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SizeBoundsTest,
+    ::testing::Values(BoundsCase{"10", "", 10, 9999999}, BoundsCase{"abc", "20", 0, 20},
+                      BoundsCase{"2.5", "3.5", 2, 4}, BoundsCase{"10", "10", 10, 10},
+                      BoundsCase{"99999999999", "", 0, 9999999}),
+    [](const auto& row) {
+      return "from_" + caseName(row.param.from) + "_to_" + caseName(row.param.to);
+    });
 
 TEST_F(MainWindowTest, UntickedSizeBoxSavesZeroBoundsWhateverTheBoxesHold) {
   photos(1);
@@ -142,8 +145,10 @@ TEST_P(ScanPagesTest, FirstPageAndPagingAfterTheScan) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanPagesTest,
                          ::testing::Values(PagesCase{1, 1, false, 1}, PagesCase{98, 1, false, 98},
-                                           PagesCase{99, 2, true, 98},
-                                           PagesCase{196, 2, true, 98}));
+                                           PagesCase{99, 2, true, 98}, PagesCase{196, 2, true, 98}),
+                         [](const auto& row) {
+                           return "matches_" + std::to_string(row.param.matches);
+                         });
 
 TEST_F(MainWindowTest, ScanThatFindsNothingSaysSoAndLeavesAnEmptyList) {
   start();
