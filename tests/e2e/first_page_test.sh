@@ -13,11 +13,12 @@ for c in 0 1 2; do
 done
 for i in $(seq 1 230); do ln "$E2E_DIR/page0.jpg" "$tree/p$i.jpg"; done
 APP_PREFIX="taskset -c 0"
-# Waits until cells 1..n show the colour (and the rest of the grid, black).
+# Waits until cells 1..n show the colour (and the rest of the grid, black),
+# up to 90 s: on one busy processor the 3000 x 2000 pictures decode slowly.
 wait_page() {  # colour n
   local want="$1=$2 "
   [ "$2" -lt 98 ] && want="black=$((98 - $2)) $want"
-  for _ in $(seq 60); do
+  for _ in $(seq 180); do
     [ "$(page_colours "$(shot page)" 98)" = "$want" ] && return 0
     sleep 0.5
   done

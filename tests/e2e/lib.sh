@@ -70,11 +70,15 @@ open_viewer_here() {  # [where]
 
 # A private X server on a display that no other server holds: Xvfb takes
 # the first free one itself (-displayfd), so tests run side by side, here or
-# from other trees, never share or steal one.  Returns once it answers.
+# from other trees, never share or steal one.  -noreset: by default the
+# server resets when its last client leaves and drops a client connecting
+# meanwhile, so a program started while xdotool polls for its window could
+# find no display and abort ("could not connect to display").  Returns once
+# the server answers.
 start_xvfb() {
   local fifo="$E2E_DIR/display" display=""
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
+  Xvfb -displayfd 3 -noreset -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp \
     3>"$fifo" >"$E2E_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
   read -r -t 30 display <"$fifo" || true
