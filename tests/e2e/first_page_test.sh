@@ -45,9 +45,14 @@ click_at $CMD_NEXT
 wait_page blue 34 || fail "page 3 shows $(page_colours "$(shot page3)" 34)"
 
 click_at $SCAN_START
-s=$(shot filling)
+# The click on > goes in once the fill shows its first cells (a busy machine
+# may take a while to list the tree and decode the first picture).
+for _ in $(seq 100); do
+  filling=$(page_colours "$(shot filling)" 98)
+  [[ "$filling" == *red=* ]] && break
+  sleep 0.1
+done
 click_at $CMD_NEXT
-filling=$(page_colours "$s" 98)
 case "$filling" in
   black=*red=*) ;;
   *) fail "> was not clicked during the first page: the grid showed $filling" ;;
