@@ -1,17 +1,19 @@
 #include "pictures/deadline_device.h"
 
+#include <utility>
+
 namespace rindova::qt {
 
 // Unbuffered, so that the position of this device is the inner one's.
-DeadlineDevice::DeadlineDevice(QIODevice& inner, Deadline deadline)
-    : inner_(inner), deadline_(deadline) {
+DeadlineDevice::DeadlineDevice(QIODevice& inner, Deadline deadline, std::stop_token stop)
+    : inner_(inner), deadline_(deadline), stop_(std::move(stop)) {
   open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 bool DeadlineDevice::seek(qint64 pos) { return inner_.seek(pos) && QIODevice::seek(pos); }
 
 qint64 DeadlineDevice::readData(char* data, qint64 max) {
-  if (expired_ || passed(deadline_)) {
+  if (expired_ || ended(deadline_, stop_)) {
     expired_ = true;
     return -1;
   }

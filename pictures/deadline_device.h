@@ -1,6 +1,7 @@
 #pragma once
 
-// A read-only device over another that stops giving bytes at a deadline:
+// A read-only device over another that stops giving bytes at a deadline
+// (or once its stop is asked):
 // from then on every read fails, so an image reader reading through it ends
 // its decode soon after (as at a truncated file), and expired() tells the
 // loader to drop what it decoded.  Seeks pass through to the inner device.
@@ -14,7 +15,7 @@ namespace rindova::qt {
 class DeadlineDevice : public QIODevice {
  public:
   // `inner` is open for reading and outlives this device.
-  DeadlineDevice(QIODevice& inner, Deadline deadline);
+  DeadlineDevice(QIODevice& inner, Deadline deadline, std::stop_token stop = {});
 
   bool expired() const { return expired_; }
 
@@ -29,6 +30,7 @@ class DeadlineDevice : public QIODevice {
  private:
   QIODevice& inner_;
   Deadline deadline_;
+  std::stop_token stop_;
   bool expired_ = false;
 };
 

@@ -4,16 +4,17 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "pictures/picture_limits.h"
+#include "platform/qt/memory_allowance.h"
 
 namespace rindova::qt {
 
 namespace {
 
 struct Budget {
+  const std::int64_t total_bytes = decodeBudgetFor(readMemoryReadings());
   std::mutex mutex;
-  std::condition_variable freed;
-  std::int64_t free_bytes = kDecodeBudgetBytes;
+  std::condition_variable_any freed;
+  std::int64_t free_bytes = total_bytes;
 };
 
 Budget& budget() {
@@ -21,19 +22,29 @@ Budget& budget() {
   return instance;
 }
 
+// What the shares of this thread hold: a share nested in another (a
+// metafile's bitmap inside the metafile's own) that needs more than the
+// budget leaves beside them could never be granted, and is refused at once.
+thread_local std::int64_t held_here = 0;
+
 }  // namespace
 
-DecodeShare::DecodeShare(std::int64_t bytes, Deadline deadline) {
+DecodeShare::DecodeShare(std::int64_t bytes, Deadline deadline, const std::stop_token& stop) {
   bytes_ = std::max<std::int64_t>(bytes, 0);
-  if (bytes_ > kDecodeBudgetBytes) return;
   Budget& b = budget();
+  if (bytes_ > b.total_bytes - held_here) return;
   std::unique_lock lock(b.mutex);
-  granted_ = b.freed.wait_until(lock, deadline, [&] { return b.free_bytes >= bytes_; });
-  if (granted_) b.free_bytes -= bytes_;
+  auto free = [&] { return b.free_bytes >= bytes_; };
+  granted_ = deadline == kNoDeadline ? b.freed.wait(lock, stop, free)
+                                     : b.freed.wait_until(lock, stop, deadline, free);
+  if (!granted_) return;
+  b.free_bytes -= bytes_;
+  held_here += bytes_;
 }
 
 DecodeShare::~DecodeShare() {
   if (!granted_) return;
+  held_here -= bytes_;
   Budget& b = budget();
   {
     std::lock_guard lock(b.mutex);
@@ -41,6 +52,8 @@ DecodeShare::~DecodeShare() {
   }
   b.freed.notify_all();
 }
+
+std::int64_t DecodeShare::totalBytes() { return budget().total_bytes; }
 
 std::int64_t DecodeShare::freeBytes() {
   Budget& b = budget();

@@ -81,6 +81,8 @@ std::optional<JpegLayout> readJpegLayout(QByteArrayView file) {
   bool scanned = false;
   walkJpeg(file, [&](const Segment& s) {
     if (isKeptByReader(s.marker)) ++layout.kept_markers;
+    if (s.marker == kApp2 && s.body.startsWith(QByteArrayView("ICC_PROFILE\0", 12)))
+      layout.colour_profile = true;
     if (isFrameHeader(s.marker) && !framed && s.body.size() >= 6) {
       framed = true;
       const int height = be16(s.body, 1);
@@ -172,6 +174,17 @@ std::vector<IconEntryLayout> readIconEntries(QByteArrayView file) {
     entries.push_back(e);
   }
   return entries;
+}
+
+std::optional<PngLayout> readPngLayout(QByteArrayView file) {
+  // Signature, then the IHDR chunk: length, type, width, height, depth.
+  if (file.size() < 25 || file.first(8) != QByteArrayView("\x89PNG\r\n\x1A\n", 8) ||
+      file.sliced(12, 4) != QByteArrayView("IHDR"))
+    return std::nullopt;
+  const std::uint32_t w = be32(file, 16);
+  const std::uint32_t h = be32(file, 20);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
+  return PngLayout{QSize(static_cast<int>(w), static_cast<int>(h)), u8(file, 24)};
 }
 
 std::optional<QSize> readGifCanvas(QByteArrayView file) {

@@ -28,6 +28,9 @@ struct JpegLayout {
   // Markers the image reader keeps in memory and walks as a list (comments,
   // APP1 and APP2), counted over the whole file.
   std::int64_t kept_markers = 0;
+  // An ICC profile (APP2 "ICC_PROFILE"): the picture is converted to sRGB
+  // after it is decoded.
+  bool colour_profile = false;
 };
 
 // nullopt when there is no start-of-image or no frame header.
@@ -55,6 +58,16 @@ struct IconEntryLayout {
 // The entries of an icon or cursor file whose data can be read; an entry
 // whose data lies outside the file or has no readable header is left out.
 std::vector<IconEntryLayout> readIconEntries(QByteArrayView file);
+
+// The header of a PNG file (its IHDR chunk, which must come first).
+struct PngLayout {
+  QSize size;
+  int bit_depth = 8;
+};
+
+// nullopt when there is no PNG signature, no IHDR, or a side outside
+// 1..2^31-1.
+std::optional<PngLayout> readPngLayout(QByteArrayView file);
 
 // The logical screen of a GIF file, grown to hold its first frame (the
 // decoder draws the frame on a picture of that size).

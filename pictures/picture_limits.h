@@ -16,10 +16,18 @@ namespace rindova::qt {
 inline constexpr int kPictureAllocationLimitMiB = 1024;
 
 // What all decodes in flight may hold together (decode_budget.h).  Each
-// charges what its decoder really holds (picture_header.h) before the
+// charges what its decoder really holds (decode_charge.h) before the
 // decoder allocates; a decode whose charge alone is more is refused, so the
-// process never holds more than this for decoding, plus the pictures shown.
-inline constexpr std::int64_t kDecodeBudgetBytes = std::int64_t{1024} << 20;
+// process never holds more than the budget for decoding, plus the pictures
+// shown.  The budget is a quarter of the memory the process may use
+// (memory_allowance.h: its cgroup's limits, the memory available, its
+// address-space limit), at most 1 GiB (a 9000 x 6000 photograph needs
+// 206 MiB at natural size) and at least 32 MiB (every cell of a page of
+// photographs, one at a time).  Under a 512 MiB cgroup it is 128 MiB, where
+// ordinary use (98 photographs a page) peaks at 150 MiB in all.
+inline constexpr std::int64_t kMaxDecodeBudgetBytes = std::int64_t{1024} << 20;
+inline constexpr std::int64_t kLeastDecodeBudgetBytes = std::int64_t{32} << 20;
+inline constexpr std::int64_t kDecodeBudgetFraction = 4;
 
 // The longest a cell waits for its picture, and the viewer for its own: a
 // decode that has not ended by then is given up, and the cell or the viewer

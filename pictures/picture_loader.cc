@@ -19,13 +19,14 @@
 #include <new>
 #include <optional>
 
-#include "pictures/colour_table.h"
-#include "pictures/deadline_device.h"
-#include "pictures/decode_budget.h"
-#include "pictures/dib_header.h"
-#include "pictures/picture_format.h"
-#include "pictures/picture_header.h"
-#include "pictures/wmf/render_wmf.h"
+#include "platform/qt/colour_table.h"
+#include "platform/qt/deadline_device.h"
+#include "platform/qt/decode_budget.h"
+#include "platform/qt/decode_charge.h"
+#include "platform/qt/dib_header.h"
+#include "platform/qt/picture_format.h"
+#include "platform/qt/picture_header.h"
+#include "platform/qt/wmf/render_wmf.h"
 
 namespace rindova::qt {
 
@@ -166,7 +167,27 @@ QImage toScreenColours(QImage image) {
 struct QtDecodePlan {
   std::int64_t charge = 0;
   int icon_entry = -1;
+  // The picture the reader gives (a JPEG's), which turning it upright
+  // copies.
+  std::int64_t output = 0;
 };
+
+// A BMP decoded: the picture at 4 bytes a pixel by the header's absolute
+// height (a top-down bitmap declares a negative one), and for a cell its
+// converted copy on the way to the cell's size.  The header comes from the
+// file; one Qt reads but the header reader does not know is charged by the
+// size Qt's reader tells.
+std::int64_t bmpCharge(QByteArrayView head, QSize reader_size, PictureUse use) {
+  constexpr int kFileHeader = 14;
+  const auto header =
+      head.size() > kFileHeader ? parseDibHeader(head.sliced(kFileHeader)) : std::nullopt;
+  const double pixels = header ? header->pixels()
+                               : static_cast<double>(std::abs(std::int64_t{reader_size.width()})) *
+                                     static_cast<double>(std::abs(std::int64_t{reader_size.height()}));
+  const double bytes = pixels * 4 * (use == PictureUse::Cell ? 2 : 1);
+  // Past any budget: refused.
+  return bytes >= 0x1p62 ? std::int64_t{1} << 62 : static_cast<std::int64_t>(bytes);
+}
 
 std::optional<QtDecodePlan> planQtDecode(QByteArray& bytes, PictureFormat format, PictureUse use,
                                          QSize cell) {
@@ -176,18 +197,14 @@ std::optional<QtDecodePlan> planQtDecode(QByteArray& bytes, PictureFormat format
     case PictureFormat::Jpeg: {
       const auto layout = readJpegLayout(bytes);
       if (!layout) return std::nullopt;
-      // A decoder that runs out of data still decodes every block the frame
-      // declares, where no read can stop it: a file must hold at least
-      // kJpegLeastBitsPerBlock for each.
-      const std::int64_t blocks = layout->coefficient_bytes / 128;
-      if (static_cast<std::int64_t>(bytes.size()) * 8 < blocks * kJpegLeastBitsPerBlock)
-        return std::nullopt;
-      if (layout->kept_markers > kMaxKeptJpegMarkers) {
-        bytes = withoutExtraJpegMarkers(bytes, kKeptJpegMarkers);
-        plan.charge += bytes.size();
-      }
-      plan.charge += jpegOutputBytes(layout->size, use, cell);
-      if (layout->whole_picture_buffered) plan.charge += layout->coefficient_bytes;
+      const std::int64_t output = jpegOutputBytes(layout->size, use, cell);
+      const auto held = jpegHeldBytes(bytes, *layout, output);
+      if (!held) return std::nullopt;
+      plan.charge += *held;
+      // The viewer's picture is converted from its profile to sRGB, which
+      // may take a copy of it; a cell converts its few pixels.
+      if (layout->colour_profile && use == PictureUse::Viewer) plan.charge += output;
+      plan.output = output;
       return plan;
     }
     case PictureFormat::Gif: {
@@ -212,8 +229,8 @@ std::optional<QtDecodePlan> planQtDecode(QByteArray& bytes, PictureFormat format
   }
 }
 
-QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use, QSize cell,
-                  Deadline deadline) {
+QImage readWithQt(PictureFile picture, QByteArrayView head, PictureFormat format, PictureUse use,
+                  QSize cell, Deadline deadline, const std::stop_token& stop) {
   const char* name = format == PictureFormat::Bmp    ? "bmp"
                      : format == PictureFormat::Jpeg ? "jpeg"
                      : format == PictureFormat::Gif  ? "gif"
@@ -237,24 +254,25 @@ QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use, QSi
     if (!buffer.open(QIODevice::ReadOnly)) return {};
   }
   DeadlineDevice device(format == PictureFormat::Bmp ? static_cast<QIODevice&>(file) : buffer,
-                        deadline);
+                        deadline, stop);
   QImageReader reader(&device, name);
+  // Read by the one reader of the kind the content told, never another.
   reader.setDecideFormatFromContent(false);
+  reader.setAutoDetectImageFormat(false);
   // Upright as the camera held it (the orientation a JPEG's EXIF gives).
   reader.setAutoTransform(true);
   if (plan.icon_entry >= 0 && !reader.jumpToImage(plan.icon_entry)) return {};
-  if (format == PictureFormat::Bmp) {
-    // The decoded picture, and for a cell its converted copy on the way to
-    // the cell's size.
-    plan.charge = pixels(reader.size()) * 4 * (use == PictureUse::Cell ? 2 : 1);
-  }
+  if (format == PictureFormat::Bmp) plan.charge = bmpCharge(head, reader.size(), use);
+  // Turning a picture upright (EXIF) makes a turned copy of it.
+  if (plan.output > 0 && reader.transformation() != QImageIOHandler::TransformationNone)
+    plan.charge += plan.output;
   if (format == PictureFormat::Jpeg && use == PictureUse::Cell) {
     // Shrink on load; a quality of 50 or more makes the reader finish the
     // last step to the cell's size with its smooth filter.
     reader.setQuality(75);
     reader.setScaledSize(cell);
   }
-  const DecodeShare share(plan.charge, deadline);
+  const DecodeShare share(plan.charge, deadline, stop);
   if (!share.granted()) return {};
   QImage image = withFullColourTable(reader.read());
   if (image.isNull() || device.expired()) return {};
@@ -263,18 +281,38 @@ QImage readWithQt(PictureFile picture, PictureFormat format, PictureUse use, QSi
                                                  : std::move(image));
 }
 
-QImage playWmf(const PictureFile& picture, PictureUse use, QSize cell, Deadline deadline) {
+// A metafile is drawn on its page, white, as every editor shows it: line
+// art drawn in black on nothing stays visible on the black grid and the
+// viewer's black.  In place: premultiplied pixels over white, then the
+// alpha is dropped.
+QImage onWhitePage(QImage image) {
+  if (image.isNull()) return image;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = row[x];
+      const int clear = 255 - qAlpha(p);
+      row[x] = qRgb(qRed(p) + clear, qGreen(p) + clear, qBlue(p) + clear);
+    }
+  }
+  image.reinterpretAsFormat(QImage::Format_RGB32);
+  return image;
+}
+
+QImage playWmf(const PictureFile& picture, PictureUse use, QSize cell, Deadline deadline,
+               const std::stop_token& stop) {
   if (picture.size() > kMaxWmfFileBytes) return {};
   const QByteArray bytes = picture.read(0, picture.size());
   const std::optional<QSize> natural = wmfNaturalSize(bytes);
   if (!natural) return {};
   const QSize size = use == PictureUse::Cell ? cell : *natural;
-  const DecodeShare share(bytes.size() + pixels(size) * 4, deadline);
+  const DecodeShare share(bytes.size() + pixels(size) * 4, deadline, stop);
   if (!share.granted()) return {};
-  return renderWmf(bytes, size, deadline);
+  return onWhitePage(renderWmf(bytes, size, deadline, stop));
 }
 
-QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell, Deadline deadline) {
+QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell, Deadline deadline,
+                     const std::stop_token& stop) {
   raiseAllocationLimit();
   std::optional<PictureFile> picture = PictureFile::open(path);
   if (!picture) return {};
@@ -284,14 +322,14 @@ QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell, Deadli
     case PictureFormat::Unknown:
       return {};
     case PictureFormat::Wmf:
-      return playWmf(*picture, use, cell, deadline);
+      return playWmf(*picture, use, cell, deadline, stop);
     case PictureFormat::Bmp:
       if (!bmpInProportion(head, picture->size())) return {};
       break;
     default:
       break;
   }
-  return readWithQt(std::move(*picture), format, use, cell, deadline);
+  return readWithQt(std::move(*picture), head, format, use, cell, deadline, stop);
 }
 
 }  // namespace
@@ -301,11 +339,12 @@ QImage decodePicture(const std::string& path, PictureUse use, int cell_side) {
   return decodePicture(path, use, cell_side, std::chrono::steady_clock::now() + time);
 }
 
-QImage decodePicture(const std::string& path, PictureUse use, int cell_side, Deadline deadline) {
+QImage decodePicture(const std::string& path, PictureUse use, int cell_side, Deadline deadline,
+                     const std::stop_token& stop) {
   // Qt's readers report a failed allocation with a null picture; the
   // allocations of our own (a metafile's bytes) throw.
   try {
-    return decodeOrThrow(path, use, QSize(cell_side, cell_side), deadline);
+    return decodeOrThrow(path, use, QSize(cell_side, cell_side), deadline, stop);
   } catch (const std::bad_alloc&) {
     return {};
   }

@@ -48,6 +48,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "pictures/deadline.h"
@@ -64,7 +65,10 @@ inline constexpr int kCellSide = 32;
 // kCellDecodeTime or kViewerDecodeTime from now).  `cell_side` is the side
 // of a cell's picture in pixels (cellSideFor gives it for a screen).
 QImage decodePicture(const std::string& path, PictureUse use, int cell_side = kCellSide);
-QImage decodePicture(const std::string& path, PictureUse use, int cell_side, Deadline deadline);
+// A stop asked of `stop` ends the decode as its deadline would (a cell
+// whose page has gone, a viewer that gave up waiting).
+QImage decodePicture(const std::string& path, PictureUse use, int cell_side, Deadline deadline,
+                     const std::stop_token& stop = {});
 
 // The side at which a 32 x 32 cell is decoded on a screen of the given
 // device pixel ratio: one picture pixel to one screen pixel.

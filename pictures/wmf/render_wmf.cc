@@ -25,7 +25,8 @@ std::optional<Parsed> parse(const QByteArray& bytes) {
   return Parsed{*header, *frame};
 }
 
-QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size, Deadline deadline) {
+QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size, Deadline deadline,
+              const std::stop_token& stop) {
   if (size.width() < 1 || size.height() < 1 || size.width() > wmf::kMaxOutputSide ||
       size.height() > wmf::kMaxOutputSide ||
       std::int64_t{size.width()} * size.height() > wmf::kMaxOutputPixels)
@@ -45,11 +46,11 @@ QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size, Deadlin
     return {};
   }
   QPainter painter(&image);
-  wmf::Player player(painter, parsed.header, parsed.frame, size);
+  wmf::Player player(painter, parsed.header, parsed.frame, size, deadline, stop);
   wmf::WmfRecordReader reader(bytes, parsed.header.first_record);
   wmf::WmfRecord record;
   while (reader.next(record))
-    if (passed(deadline) || !player.play(record)) break;
+    if (ended(deadline, stop) || !player.play(record)) break;
   painter.end();
   return image;
 }
@@ -59,13 +60,14 @@ QImage render(const QByteArray& bytes, const Parsed& parsed, QSize size, Deadlin
 QImage renderWmf(const QByteArray& bytes) {
   const auto parsed = parse(bytes);
   if (!parsed) return {};
-  return render(bytes, *parsed, parsed->frame.natural, kNoDeadline);
+  return render(bytes, *parsed, parsed->frame.natural, kNoDeadline, {});
 }
 
-QImage renderWmf(const QByteArray& bytes, QSize size, Deadline deadline) {
+QImage renderWmf(const QByteArray& bytes, QSize size, Deadline deadline,
+                 const std::stop_token& stop) {
   const auto parsed = parse(bytes);
   if (!parsed) return {};
-  return render(bytes, *parsed, size, deadline);
+  return render(bytes, *parsed, size, deadline, stop);
 }
 
 std::optional<QSize> wmfNaturalSize(const QByteArray& bytes) {

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QSize>
 #include <optional>
+#include <stop_token>
 
 #include "pictures/deadline.h"
 
@@ -27,8 +28,10 @@ QImage renderWmf(const QByteArray& bytes);
 
 // The metafile's frame stretched onto `size` pixels (aspect not kept); a
 // null image as above, or for a size outside 1..16384 in either axis.
-// Playing stops at `deadline`, keeping what was drawn by then.
-QImage renderWmf(const QByteArray& bytes, QSize size, Deadline deadline = kNoDeadline);
+// Playing stops at `deadline`, or once `stop` is asked, keeping what was
+// drawn by then; a bitmap record's decode stops there too.
+QImage renderWmf(const QByteArray& bytes, QSize size, Deadline deadline = kNoDeadline,
+                 const std::stop_token& stop = {});
 
 // The natural size, without rendering; nullopt as for a null image.
 std::optional<QSize> wmfNaturalSize(const QByteArray& bytes);

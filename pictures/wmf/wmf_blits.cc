@@ -56,7 +56,7 @@ QImage Player::bitmap(QByteArrayView dib, int colour_usage) {
   bitmap_pixels_ +=
       std::clamp<std::int64_t>(header->width * header->height, 64 * 64, kMaxTotalBitmapPixels + 1);
   if (bitmap_pixels_ > kMaxTotalBitmapPixels) return {};
-  return decodeDib(dib, colour_usage);
+  return decodeDib(dib, colour_usage, deadline_, stop_);
 }
 
 bool Player::blit(const QImage& image, QRect source, QPointF corner, QPointF opposite,

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "pictures/colour_table.h"
-#include "pictures/dib_header.h"
-#include "pictures/wmf/wmf_limits.h"
-#include "pictures/wmf/wmf_records.h"
+#include "platform/qt/colour_table.h"
+#include "platform/qt/deadline_device.h"
+#include "platform/qt/decode_budget.h"
+#include "platform/qt/decode_charge.h"
+#include "platform/qt/dib_header.h"
+#include "platform/qt/picture_header.h"
+#include "platform/qt/wmf/wmf_limits.h"
+#include "platform/qt/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 
@@ -24,15 +28,44 @@ constexpr std::uint32_t kDefaultPalette[16] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
-QImage readBounded(const QByteArray& bytes, const char* format) {
+std::int64_t pixelsOf(QSize size) { return std::int64_t{size.width()} * size.height(); }
+
+// `bytes` read by the one reader `format` names, never by another that
+// its content would choose, charged `held` besides the bytes, within the
+// deadline.
+QImage readAs(QByteArray bytes, const char* format, std::int64_t held, Deadline deadline,
+              const std::stop_token& stop) {
+  const DecodeShare share(bytes.size() + held, deadline, stop);
+  if (!share.granted()) return {};
   QBuffer buffer;
   buffer.setData(bytes);
   if (!buffer.open(QIODevice::ReadOnly)) return {};
-  QImageReader reader(&buffer, format);
-  reader.setDecideFormatFromContent(format == nullptr);
+  DeadlineDevice device(buffer, deadline, stop);
+  QImageReader reader(&device, format);
+  reader.setDecideFormatFromContent(false);
+  reader.setAutoDetectImageFormat(false);
   const QSize size = reader.size();
-  if (!size.isValid() || std::int64_t{size.width()} * size.height() > kMaxBitmapPixels) return {};
-  return withFullColourTable(reader.read());
+  if (!size.isValid() || pixelsOf(size) > kMaxBitmapPixels) return {};
+  QImage image = withFullColourTable(reader.read());
+  if (device.expired()) return {};
+  return image;
+}
+
+// A JPEG or PNG picture inside a bitmap record, read as its header names
+// it; its size and charge come from its own header.
+QImage readEmbedded(QByteArrayView data, std::uint32_t compression, Deadline deadline,
+                    const std::stop_token& stop) {
+  QByteArray bytes = data.toByteArray();
+  if (compression == kDibJpeg) {
+    const auto layout = readJpegLayout(bytes);
+    if (!layout || pixelsOf(layout->size) > kMaxBitmapPixels) return {};
+    const auto held = jpegHeldBytes(bytes, *layout, pixelsOf(layout->size) * 4);
+    if (!held) return {};
+    return readAs(std::move(bytes), "jpeg", *held, deadline, stop);
+  }
+  const auto layout = readPngLayout(bytes);
+  if (!layout || pixelsOf(layout->size) > kMaxBitmapPixels) return {};
+  return readAs(std::move(bytes), "png", pngHeldBytes(*layout), deadline, stop);
 }
 
 void appendU32(QByteArray& out, std::uint32_t v) {
@@ -43,7 +76,8 @@ void appendU32(QByteArray& out, std::uint32_t v) {
 
 }  // namespace
 
-QImage decodeDib(QByteArrayView dib, int colour_usage) {
+QImage decodeDib(QByteArrayView dib, int colour_usage, Deadline deadline,
+                 const std::stop_token& stop) {
   const auto header = parseDibHeader(dib);
   if (!header || header->width * header->height > kMaxBitmapPixels) return {};
   if (dib.size() < header->header_size) return {};
@@ -51,8 +85,11 @@ QImage decodeDib(QByteArrayView dib, int colour_usage) {
   const std::int64_t header_bytes = header->header_size + header->maskBytes();
   if (header->compression == kDibJpeg || header->compression == kDibPng) {
     if (header->core() || dib.size() < header_bytes) return {};
-    return readBounded(dib.sliced(header_bytes).toByteArray(), nullptr);
+    return readEmbedded(dib.sliced(header_bytes), header->compression, deadline, stop);
   }
+  if (!header->uncompressed() && header->compression != kDibRle8 &&
+      header->compression != kDibRle4)
+    return {};
 
   const std::int64_t colours = header->colourCount();
   const bool palette_indices = colour_usage == kDibPalColours && header->bit_count <= 8;
@@ -89,7 +126,8 @@ QImage decodeDib(QByteArrayView dib, int colour_usage) {
   }
   bmp.append(dib.data() + header_bytes + table_bytes, static_cast<qsizetype>(pixel_bytes));
   qToLittleEndian(static_cast<std::uint32_t>(bmp.size()), bmp.data() + 2);
-  return readBounded(bmp, "bmp");
+  return readAs(std::move(bmp), "bmp", static_cast<std::int64_t>(header->decodedBytes()), deadline,
+                stop);
 }
 
 }  // namespace rindova::qt::wmf

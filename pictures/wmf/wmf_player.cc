@@ -54,8 +54,11 @@ Region readRegion(const WmfRecord& r) {
 
 }  // namespace
 
-Player::Player(QPainter& painter, const WmfHeader& header, const Frame& frame, QSize output)
+Player::Player(QPainter& painter, const WmfHeader& header, const Frame& frame, QSize output,
+               Deadline deadline, std::stop_token stop)
     : painter_(painter),
+      deadline_(deadline),
+      stop_(std::move(stop)),
       bounds_(QPoint(0, 0), output),
       out_x_(static_cast<double>(output.width()) / frame.natural.width()),
       out_y_(static_cast<double>(output.height()) / frame.natural.height()),

@@ -18,19 +18,25 @@
 #include <QRegion>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
-#include "pictures/wmf/wmf_dc_state.h"
-#include "pictures/wmf/wmf_frame.h"
-#include "pictures/wmf/wmf_objects.h"
-#include "pictures/wmf/wmf_reader.h"
-#include "pictures/wmf/wmf_text.h"
+#include "platform/qt/deadline.h"
+
+#include "platform/qt/wmf/wmf_dc_state.h"
+#include "platform/qt/wmf/wmf_frame.h"
+#include "platform/qt/wmf/wmf_objects.h"
+#include "platform/qt/wmf/wmf_reader.h"
+#include "platform/qt/wmf/wmf_text.h"
 
 namespace rindova::qt::wmf {
 
 class Player {
  public:
-  Player(QPainter& painter, const WmfHeader& header, const Frame& frame, QSize output);
+  // The bitmaps of the records are decoded within `deadline` and `stop`
+  // (wmf_dib.h); the caller checks both between records.
+  Player(QPainter& painter, const WmfHeader& header, const Frame& frame, QSize output,
+         Deadline deadline = kNoDeadline, std::stop_token stop = {});
 
   // Plays one record; false when a bound of work is reached and playing
   // should stop.
@@ -98,6 +104,8 @@ class Player {
   bool blit(const QImage& image, QRect source, QPointF corner, QPointF opposite, std::uint32_t rop);
 
   QPainter& painter_;
+  Deadline deadline_;
+  std::stop_token stop_;
   QRect bounds_;
   double out_x_;  // output pixels per device pixel
   double out_y_;

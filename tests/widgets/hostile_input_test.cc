@@ -18,7 +18,7 @@
 
 using rindova::qt::decodePicture;
 using rindova::qt::DecodeShare;
-using rindova::qt::kDecodeBudgetBytes;
+
 using rindova::qt::kNoDeadline;
 using rindova::qt::PictureUse;
 namespace q = rindova::qt;
@@ -63,7 +63,7 @@ class HostileInputTest : public QObject {
     const std::string path = make(QTest::currentDataTag(), bytes);
     QVERIFY(decodePicture(path, PictureUse::Cell, q::kCellSide, kNoDeadline).isNull());
     QVERIFY(decodePicture(path, PictureUse::Viewer, q::kCellSide, kNoDeadline).isNull());
-    QCOMPARE(DecodeShare::freeBytes(), kDecodeBudgetBytes);
+    QCOMPARE(DecodeShare::freeBytes(), DecodeShare::totalBytes());
   }
 
   void jpegLayout_data() {
@@ -146,7 +146,7 @@ class HostileInputTest : public QObject {
     std::promise<void> held;
     std::promise<void> release;
     std::thread holder([&] {
-      const DecodeShare whole(kDecodeBudgetBytes);
+      const DecodeShare whole(DecodeShare::totalBytes());
       held.set_value();
       release.get_future().wait();
     });
@@ -162,8 +162,8 @@ class HostileInputTest : public QObject {
     release.set_value();
     holder.join();
     QVERIFY(later.get());
-    QVERIFY(!DecodeShare(kDecodeBudgetBytes + 1).granted());
-    QCOMPARE(DecodeShare::freeBytes(), kDecodeBudgetBytes);
+    QVERIFY(!DecodeShare(DecodeShare::totalBytes() + 1).granted());
+    QCOMPARE(DecodeShare::freeBytes(), DecodeShare::totalBytes());
   }
 
   void passedDeadlineLoadsNothing() {
