@@ -107,8 +107,7 @@ std::int64_t decodeBudgetFor(const MemoryReadings& readings) {
   lower(least, readings.available);
   lower(least, readings.address_space);
   if (!least) return kMaxDecodeBudgetBytes;
-  return std::clamp(*least / kDecodeBudgetFraction, kLeastDecodeBudgetBytes,
-                    kMaxDecodeBudgetBytes);
+  return std::clamp(*least / kDecodeBudgetFraction, kLeastDecodeBudgetBytes, kMaxDecodeBudgetBytes);
 }
 
 }  // namespace rindova::qt

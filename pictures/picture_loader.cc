@@ -181,9 +181,10 @@ std::int64_t bmpCharge(QByteArrayView head, QSize reader_size, PictureUse use) {
   constexpr int kFileHeader = 14;
   const auto header =
       head.size() > kFileHeader ? parseDibHeader(head.sliced(kFileHeader)) : std::nullopt;
-  const double pixels = header ? header->pixels()
-                               : static_cast<double>(std::abs(std::int64_t{reader_size.width()})) *
-                                     static_cast<double>(std::abs(std::int64_t{reader_size.height()}));
+  const double pixels = header
+                            ? header->pixels()
+                            : static_cast<double>(std::abs(std::int64_t{reader_size.width()})) *
+                                  static_cast<double>(std::abs(std::int64_t{reader_size.height()}));
   const double bytes = pixels * 4 * (use == PictureUse::Cell ? 2 : 1);
   // Past any budget: refused.
   return bytes >= 0x1p62 ? std::int64_t{1} << 62 : static_cast<std::int64_t>(bytes);

@@ -87,8 +87,7 @@ QImage decodeDib(QByteArrayView dib, int colour_usage, Deadline deadline,
     if (header->core() || dib.size() < header_bytes) return {};
     return readEmbedded(dib.sliced(header_bytes), header->compression, deadline, stop);
   }
-  if (!header->uncompressed() && header->compression != kDibRle8 &&
-      header->compression != kDibRle4)
+  if (!header->uncompressed() && header->compression != kDibRle8 && header->compression != kDibRle4)
     return {};
 
   const std::int64_t colours = header->colourCount();

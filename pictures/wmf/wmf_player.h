@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/qt/deadline.h"
-
 #include "platform/qt/wmf/wmf_dc_state.h"
 #include "platform/qt/wmf/wmf_frame.h"
 #include "platform/qt/wmf/wmf_objects.h"
