@@ -16,6 +16,7 @@ bool validDepth(int bits) {
 }  // namespace
 
 std::int64_t DibHeader::colourCount() const {
+  if (bit_count == 0) return 0;
   if (bit_count <= 8) {
     const std::int64_t full = std::int64_t{1} << bit_count;
     return colours_used == 0 || colours_used > full ? full : colours_used;
@@ -56,7 +57,9 @@ std::optional<DibHeader> parseDibHeader(QByteArrayView bytes) {
     return std::nullopt;
   }
   if (h.width <= 0 || h.height <= 0) return std::nullopt;
-  if (!validDepth(h.bit_count)) return std::nullopt;
+  // A JPEG or PNG bitmap may leave the depth to its own picture (0).
+  const bool embedded = h.compression == kDibJpeg || h.compression == kDibPng;
+  if (!validDepth(h.bit_count) && !(embedded && h.bit_count == 0)) return std::nullopt;
   return h;
 }
 

@@ -25,7 +25,7 @@ struct DibHeader {
   std::int64_t width = 0;         // > 0
   std::int64_t height = 0;        // > 0; top_down tells the row order
   bool top_down = false;
-  int bit_count = 0;  // 1, 4, 8, 16, 24 or 32
+  int bit_count = 0;  // 1, 4, 8, 16, 24 or 32; 0 for a JPEG or PNG bitmap
   std::uint32_t compression = kDibRgb;
   std::uint32_t colours_used = 0;
 

@@ -309,7 +309,10 @@ QImage playWmf(const PictureFile& picture, PictureUse use, QSize cell, Deadline 
   const QSize size = use == PictureUse::Cell ? cell : *natural;
   const DecodeShare share(bytes.size() + pixels(size) * 4, deadline, stop);
   if (!share.granted()) return {};
-  return onWhitePage(renderWmf(bytes, size, deadline, stop));
+  QImage drawn = renderWmf(bytes, size, deadline, stop);
+  // A deadline keeps what was drawn by then; a stop asks for nothing.
+  if (stop.stop_requested()) return {};
+  return onWhitePage(std::move(drawn));
 }
 
 QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell, Deadline deadline,

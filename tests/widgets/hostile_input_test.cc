@@ -1,14 +1,20 @@
 // Hostile pictures against the loader's bounds: files that claim huge
 // pictures are refused before anything is allocated for them, headers are
-// read for what the decoder really holds, marker floods are handed on
-// without the flood, the shared budget counts every share, and a real
-// photograph or a real-world metafile passes every bound whole.
+// read for what the decoder really holds (top-down bitmaps, turned and
+// profiled JPEGs, pictures inside metafiles), marker floods are handed on
+// without the flood, the shared budget counts every share, a metafile's
+// bitmap is read only as the kind its record names and stops at the
+// deadline, and a real photograph or a real-world metafile passes every
+// bound whole.
 
 #include <QtTest>
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "pictures/decode_budget.h"
 #include "pictures/picture_header.h"
@@ -26,7 +32,36 @@ namespace t = rindova::test;
 
 namespace {
 
+using namespace std::chrono_literals;
+
 QImage argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
+
+std::chrono::steady_clock::time_point soon() { return std::chrono::steady_clock::now() + 200ms; }
+
+// Holds all of the decode budget but `left` bytes while it lives.
+class BudgetHeld {
+ public:
+  explicit BudgetHeld(std::int64_t left) : share_(DecodeShare::totalBytes() - left) {}
+  bool held() const { return share_.granted(); }
+
+ private:
+  DecodeShare share_;
+};
+
+// The colour at the middle of a metafile's bitmap record (wmfWithPicture)
+// as the viewer shows it: red where the bitmap was not drawn.
+// Colours as a JPEG keeps them: each channel within a few steps.
+QString middleOf(const QImage& image) {
+  const QColor c = image.pixelColor(50, 50);
+  for (const auto& [name, colour] : {std::pair{"red", QColor(Qt::red)},
+                                     {"blue", QColor(Qt::blue)},
+                                     {"white", QColor(Qt::white)}}) {
+    if (std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8 &&
+        std::abs(c.blue() - colour.blue()) < 8)
+      return name;
+  }
+  return c.name();
+}
 
 }  // namespace
 
@@ -142,7 +177,6 @@ class HostileInputTest : public QObject {
 
   // Small shares count too: with the budget held, even a few bytes wait.
   void everyShareWaitsForTheBudget() {
-    using namespace std::chrono_literals;
     std::promise<void> held;
     std::promise<void> release;
     std::thread holder([&] {
@@ -164,6 +198,114 @@ class HostileInputTest : public QObject {
     QVERIFY(later.get());
     QVERIFY(!DecodeShare(DecodeShare::totalBytes() + 1).granted());
     QCOMPARE(DecodeShare::freeBytes(), DecodeShare::totalBytes());
+  }
+
+  // A bitmap record names its picture's kind; its data is read as that kind
+  // or not at all, and an embedded picture is held to the loader's bounds.
+  void metafileBitmapReadOnlyAsNamed_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("drawn");
+    const QImage blue = t::filled(64, 48, Qt::blue);
+    const QByteArray jpeg = t::encoded(blue, "jpeg");
+    const QByteArray png = t::encoded(blue, "png");
+    QTest::newRow("JPEG named JPEG") << t::wmfWithPicture(4, jpeg, blue.size()) << true;
+    QTest::newRow("PNG named PNG") << t::wmfWithPicture(5, png, blue.size()) << true;
+    QTest::newRow("SVG named JPEG") << t::wmfWithPicture(4, t::svgSquare(), QSize(64, 64)) << false;
+    QTest::newRow("SVG named PNG") << t::wmfWithPicture(5, t::svgSquare(), QSize(64, 64)) << false;
+    QTest::newRow("JPEG named PNG") << t::wmfWithPicture(5, jpeg, blue.size()) << false;
+    QTest::newRow("PNG named JPEG") << t::wmfWithPicture(4, png, blue.size()) << false;
+    QTest::newRow("BMP named PNG")
+        << t::wmfWithPicture(5, t::encoded(blue, "bmp"), blue.size()) << false;
+    QTest::newRow("progressive JPEG claiming 8,000 x 8,000")
+        << t::wmfWithPicture(4, t::jpegClaiming(8000, 8000, true), QSize(64, 48)) << false;
+    QTest::newRow("PNG of 16,383 x 16,383")
+        << t::wmfWithPicture(5, t::pngOfSide(16383, 16), QSize(64, 48)) << false;
+  }
+  void metafileBitmapReadOnlyAsNamed() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, drawn);
+    const QImage shown =
+        decodePicture(make("picture.wmf", bytes), PictureUse::Viewer, q::kCellSide, kNoDeadline);
+    QCOMPARE(shown.size(), QSize(100, 100));
+    QCOMPARE(middleOf(shown), drawn ? "blue" : "red");
+    QCOMPARE(DecodeShare::freeBytes(), DecodeShare::totalBytes());
+  }
+
+  // A picture inside a metafile is charged to the budget by its own header
+  // and stops at the player's deadline, like a picture file.
+  void metafileBitmapChargedAndUnderTheDeadline() {
+    const QByteArray png = t::pngOfSide(2000, 2000, '\xFF');  // 16 MB of white
+    const std::string path = make("white.wmf", t::wmfWithPicture(5, png, QSize(2000, 2000)));
+    QCOMPARE(middleOf(decodePicture(path, PictureUse::Viewer, q::kCellSide, kNoDeadline)), "white");
+    {
+      // Room for the metafile's own picture, not for its bitmap's.
+      const BudgetHeld held(4 << 20);
+      QVERIFY(held.held());
+      QCOMPARE(middleOf(decodePicture(path, PictureUse::Viewer, q::kCellSide, soon())), "red");
+    }
+    // A deadline that passes while the bitmap is being read: the player
+    // stops drawing where it is, the bitmap is left out.
+    const QByteArray big = t::pngOfSide(8000, 8000, '\xFF');
+    const QByteArray slow = t::wmfWithPicture(5, big, QSize(8000, 8000));
+    const auto start = std::chrono::steady_clock::now();
+    const QImage cut = q::renderWmf(slow, QSize(100, 100), start + 20ms);
+    QVERIFY(cut.isNull() || middleOf(cut) != "white");
+  }
+
+  // A top-down bitmap holds as much as the same picture stored bottom-up.
+  void bitmapChargedByItsHeightEitherWay_data() {
+    QTest::addColumn<bool>("top_down");
+    QTest::newRow("bottom-up") << false;
+    QTest::newRow("top-down") << true;
+  }
+  void bitmapChargedByItsHeightEitherWay() {
+    QFETCH(bool, top_down);
+    constexpr int kSide = 1000;
+    const QByteArray pixels(qsizetype{kSide} * kSide * 3, '\x40');
+    const std::string path =
+        make("bitmap.bmp",
+             t::bmpFile(t::infoHeader(kSide, top_down ? -kSide : kSide, 24, 0, 0), {}, pixels));
+    QCOMPARE(decodePicture(path, PictureUse::Viewer, q::kCellSide, kNoDeadline).size(),
+             QSize(kSide, kSide));
+    const BudgetHeld held(std::int64_t{kSide} * kSide * 2);  // half the picture's need
+    QVERIFY(held.held());
+    QVERIFY(decodePicture(path, PictureUse::Viewer, q::kCellSide, soon()).isNull());
+    QVERIFY(decodePicture(path, PictureUse::Cell, q::kCellSide, soon()).isNull());
+  }
+
+  // Turning a JPEG upright and converting it from its profile each take a
+  // copy of the viewer's picture: charged before the decode.
+  void jpegCopiesCharged_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("upright") << 1 << true;
+    QTest::newRow("mirrored") << 2 << false;
+    QTest::newRow("turned a quarter") << 6 << false;
+  }
+  void jpegCopiesCharged() {
+    QFETCH(int, orientation);
+    QFETCH(bool, fits);
+    constexpr int kSide = 1000;
+    const QByteArray jpeg =
+        t::withExifOrientation(t::encoded(t::noise(kSide, kSide), "jpeg"), orientation);
+    const std::string path = make("turned.jpg", jpeg);
+    const std::int64_t picture = std::int64_t{kSide} * kSide * 4;
+    QVERIFY(!decodePicture(path, PictureUse::Viewer, q::kCellSide, kNoDeadline).isNull());
+    const BudgetHeld held(jpeg.size() + picture + picture / 2);
+    QVERIFY(held.held());
+    QCOMPARE(!decodePicture(path, PictureUse::Viewer, q::kCellSide, soon()).isNull(), fits);
+  }
+
+  // A decode whose stop is asked ends as at its deadline.
+  void stoppedDecodeLoadsNothing() {
+    const std::string path = make("stopped.jpg", t::encoded(t::noise(400, 300), "jpeg"));
+    std::stop_source stop;
+    stop.request_stop();
+    QVERIFY(decodePicture(path, PictureUse::Viewer, q::kCellSide, kNoDeadline, stop.get_token())
+                .isNull());
+    const std::string wmf = make("stopped.wmf", t::wmfFile(Qt::red));
+    QVERIFY(
+        decodePicture(wmf, PictureUse::Cell, q::kCellSide, kNoDeadline, stop.get_token()).isNull());
   }
 
   void passedDeadlineLoadsNothing() {

@@ -73,10 +73,11 @@ inline QByteArray jpegWithMarkers(int count, unsigned char marker = 0xFE) {
   return out + picture.mid(2);
 }
 
-// A PNG of side x side RGBA pixels, all transparent black.  With `rows`
-// below side, only that many rows of pixel data follow (a truncated file:
-// the reader learns the size from the header alone).
-inline QByteArray pngOfSide(int side, int rows) {
+// A PNG of side x side RGBA pixels, every byte `fill` (0: transparent
+// black; 0xFF: opaque white).  With `rows` below side, only that many rows
+// of pixel data follow (a truncated file: the reader learns the size from
+// the header alone).
+inline QByteArray pngOfSide(int side, int rows, char fill = 0) {
   auto chunk = [](QByteArray& out, const char* type, const QByteArray& data) {
     putBigU32(out, static_cast<std::uint32_t>(data.size()));
     QByteArray body = QByteArray(type, 4) + data;
@@ -94,7 +95,8 @@ inline QByteArray pngOfSide(int side, int rows) {
 
   z_stream z{};
   deflateInit(&z, 9);
-  const QByteArray row(qsizetype{side} * 4 + 1, '\0');
+  QByteArray row(qsizetype{side} * 4 + 1, fill);
+  row[0] = '\0';  // no filter
   QByteArray compressed;
   QByteArray buffer(1 << 16, '\0');
   auto drain = [&](int flush) {
@@ -144,6 +146,35 @@ inline QByteArray gifClaiming(int width, int height) {
   out.append('\0');
   out.append("\x02\x02\x44\x01\x00;", 6);  // one pixel of colour 1
   return out;
+}
+
+// A metafile of 100 x 100 pixels, red all over, with one StretchDIBits
+// record over the whole frame whose bitmap says `compression` (4: JPEG,
+// 5: PNG) and carries `picture` as its data, its header declaring `size`.
+inline QByteArray wmfWithPicture(int compression, const QByteArray& picture, QSize size) {
+  QByteArray dib;
+  putU32(dib, 40);
+  putU32(dib, static_cast<std::uint32_t>(size.width()));
+  putU32(dib, static_cast<std::uint32_t>(size.height()));
+  putU16(dib, 1);
+  putU16(dib, 0);  // the depth is the picture's own
+  putU32(dib, static_cast<std::uint32_t>(compression));
+  putU32(dib, static_cast<std::uint32_t>(picture.size()));
+  for (int i = 0; i < 4; ++i) putU32(dib, 0);
+  QByteArray params;
+  putU32(params, 0x00CC0020);  // SRCCOPY
+  putU16(params, 0);           // RGB colours
+  for (int v : {size.height(), size.width(), 0, 0, 100, 100, 0, 0}) putU16(params, v);
+  WmfBuilder b;
+  b.createPen(5, 0, Qt::black).select(0).createBrush(0, Qt::red).select(1);
+  b.rectangle(0, 0, 101, 101).raw(0x0F43, params + dib + picture);
+  return b.placeable(0, 0, 100, 100, 96);
+}
+
+// A small SVG picture: a blue square.
+inline QByteArray svgSquare() {
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+         "<rect width='64' height='64' fill='blue'/></svg>";
 }
 
 // An RLE8 BMP of width x height whose data ends at once (an end-of-bitmap
