@@ -33,7 +33,7 @@ std::int64_t pixelsOf(QSize size) { return std::int64_t{size.width()} * size.hei
 // `bytes` read by the one reader `format` names, never by another that
 // its content would choose, charged `held` besides the bytes, within the
 // deadline.
-QImage readAs(QByteArray bytes, const char* format, std::int64_t held, Deadline deadline,
+QImage readAs(const QByteArray& bytes, const char* format, std::int64_t held, Deadline deadline,
               const std::stop_token& stop) {
   const DecodeShare share(bytes.size() + held, deadline, stop);
   if (!share.granted()) return {};
@@ -61,11 +61,11 @@ QImage readEmbedded(QByteArrayView data, std::uint32_t compression, Deadline dea
     if (!layout || pixelsOf(layout->size) > kMaxBitmapPixels) return {};
     const auto held = jpegHeldBytes(bytes, *layout, pixelsOf(layout->size) * 4);
     if (!held) return {};
-    return readAs(std::move(bytes), "jpeg", *held, deadline, stop);
+    return readAs(bytes, "jpeg", *held, deadline, stop);
   }
   const auto layout = readPngLayout(bytes);
   if (!layout || pixelsOf(layout->size) > kMaxBitmapPixels) return {};
-  return readAs(std::move(bytes), "png", pngHeldBytes(*layout), deadline, stop);
+  return readAs(bytes, "png", pngHeldBytes(*layout), deadline, stop);
 }
 
 void appendU32(QByteArray& out, std::uint32_t v) {
@@ -125,8 +125,7 @@ QImage decodeDib(QByteArrayView dib, int colour_usage, Deadline deadline,
   }
   bmp.append(dib.data() + header_bytes + table_bytes, static_cast<qsizetype>(pixel_bytes));
   qToLittleEndian(static_cast<std::uint32_t>(bmp.size()), bmp.data() + 2);
-  return readAs(std::move(bmp), "bmp", static_cast<std::int64_t>(header->decodedBytes()), deadline,
-                stop);
+  return readAs(bmp, "bmp", static_cast<std::int64_t>(header->decodedBytes()), deadline, stop);
 }
 
 }  // namespace rindova::qt::wmf

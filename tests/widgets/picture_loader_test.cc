@@ -355,6 +355,27 @@ class PictureLoaderTest : public QObject {
   }
 
   // Linux names are bytes: a name that is not UTF-8 opens as given.
+  // A metafile draws on its white page: black line art on nothing shows
+  // black on white in the cell and the viewer, never black on black.
+  void metafileOnWhitePage_data() {
+    QTest::addColumn<bool>("cell");
+    QTest::newRow("cell") << true;
+    QTest::newRow("viewer") << false;
+  }
+  void metafileOnWhitePage() {
+    QFETCH(bool, cell);
+    t::WmfBuilder b;
+    b.createPen(0, 20, Qt::black).select(0).moveTo(0, 50).lineTo(100, 50);
+    const std::string file = make("line-art.wmf", b.placeable(0, 0, 100, 100, 96));
+    const QImage shown = decodePicture(file, cell ? PictureUse::Cell : PictureUse::Viewer);
+    QCOMPARE(shown.size(), cell ? QSize(32, 32) : QSize(100, 100));
+    QVERIFY(!shown.hasAlphaChannel());
+    const int middle = shown.height() / 2;
+    QCOMPARE(shown.pixelColor(shown.width() / 2, middle), QColor(Qt::black));
+    QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::white));
+  }
+
   void nonUtf8Name() {
     const std::string file =
         make("\xff\xfe\x81\x40-picture.bmp", t::encoded(t::filled(8, 8, Qt::green), "bmp"));
