@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <cmath>
@@ -61,6 +62,7 @@ QtWindowServices::QtWindowServices()
 }
 
 QtWindowServices::~QtWindowServices() {
+  joinLeftWorkers(true);
   if (busy_) QApplication::restoreOverrideCursor();
 }
 
@@ -220,26 +222,55 @@ void QtWindowServices::endProgram() {
 }
 
 QImage QtWindowServices::viewerPicture(const std::string& path) {
-  QImage picture;
-  waitFor([&] { picture = decodePicture(path, PictureUse::Viewer); });
-  return picture;
+  joinLeftWorkers(false);
+  // Owned by the worker too, which may outlive this call.
+  struct Decode {
+    std::string path;
+    std::stop_source stop;
+    QImage picture;
+  };
+  auto decode = std::make_shared<Decode>();
+  decode->path = path;
+  const Deadline give_up = std::chrono::steady_clock::now() + kViewerDecodeTime;
+  const bool ended = waitUntil(
+      [decode, give_up] {
+        decode->picture = decodePicture(decode->path, PictureUse::Viewer, kCellSide, give_up,
+                                        decode->stop.get_token());
+      },
+      give_up);
+  if (ended) return decode->picture;
+  decode->stop.request_stop();
+  return {};
 }
 
-void QtWindowServices::waitFor(const std::function<void()>& work) {
+void QtWindowServices::waitFor(const std::function<void()>& work) { waitUntil(work, kNoDeadline); }
+
+bool QtWindowServices::waitUntil(std::function<void()> work, Deadline give_up) {
   if (waiting_for_work_) {
     work();
-    return;
+    return true;
   }
-  QEventLoop loop;
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker([work = std::move(work), done] {
     work();
-    done = true;
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    *done = true;
   });
   waiting_for_work_ = true;
-  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
+  // Polled, so that a worker left running never posts to a loop that has
+  // gone.
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (*done || passed(give_up)) loop.quit();
+  });
+  poll.start(std::chrono::milliseconds(2));
+  if (!*done && !passed(give_up)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  poll.stop();
+  const bool ended = *done;
+  if (ended || give_up == kNoDeadline)
+    worker.join();
+  else
+    left_workers_.push_back({std::move(worker), done});
   waiting_for_work_ = false;
   lastEvents_ = std::chrono::steady_clock::now();
   // Handlers may defer nothing now, but may unload windows: each is
@@ -250,6 +281,15 @@ void QtWindowServices::waitFor(const std::function<void()>& work) {
     next.event.control = next.control;
     next.window->deliverNow(next.event);
   }
+  return ended;
+}
+
+void QtWindowServices::joinLeftWorkers(bool all) {
+  std::erase_if(left_workers_, [all](LeftWorker& left) {
+    if (!all && !*left.done) return false;
+    left.thread.join();
+    return true;
+  });
 }
 
 void QtWindowServices::defer(QtWindow* window, const Event& event) {

@@ -18,17 +18,26 @@
 // event loop without user input (which Qt keeps queued): the windows
 // repaint, the window manager is answered, and timer ticks or close
 // requests meant for a handler are kept and delivered, in order, after the
-// work.
+// work.  The viewer's picture is waited for so at most kViewerDecodeTime:
+// a decode not ended by then is asked to stop and left to end on its worker
+// (joined later), and the viewer shows what it shows for a picture that
+// cannot be loaded.
 
 #include <QImage>
 #include <QMargins>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "pictures/cell_prefetcher.h"
+#include "platform/qt/cell_prefetcher.h"
+#include "platform/qt/deadline.h"
+#include "platform/qt/double_click_guard.h"
+#include "platform/qt/window_font.h"
 #include "platform/window_services.h"
 #include "window_backend/double_click_guard.h"
 #include "window_backend/window_font.h"
@@ -70,7 +79,8 @@ class QtWindowServices : public WindowServices {
   bool requestCellPicture(const std::string& path, const void* owner,
                           std::function<void(const QImage&)> show);
   void cancelCellPictures(const void* owner);
-  // Decoded by a worker inside waitFor(), so that the windows keep painting.
+  // Decoded by a worker inside waitFor(), so that the windows keep painting;
+  // null when it cannot be decoded within kViewerDecodeTime.
   QImage viewerPicture(const std::string& path);
   // The window manager's frame as last seen around a shown window.
   QMargins frameMargins() const { return frame_; }
@@ -85,6 +95,16 @@ class QtWindowServices : public WindowServices {
   // Shows the waiting cells whose pictures are ready, in order; with
   // `wait`, runs the event loop until every waiting cell has been shown.
   void showWaitingCells(bool wait);
+  // waitFor() up to `give_up`: true when the work ended by then.  Work that
+  // may be left running owns all it touches.
+  bool waitUntil(std::function<void()> work, Deadline give_up);
+  // Joins the workers left running that have ended (all of them: `all`).
+  void joinLeftWorkers(bool all);
+
+  struct LeftWorker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
 
   struct WaitingCell {
     const void* owner;
@@ -108,6 +128,7 @@ class QtWindowServices : public WindowServices {
   bool animating_ = false;
   bool waiting_for_work_ = false;
   std::deque<DeferredEvent> deferred_;
+  std::vector<LeftWorker> left_workers_;
 };
 
 }  // namespace rindova::qt
