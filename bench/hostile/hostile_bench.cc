@@ -3,9 +3,12 @@
 // on it.  Each file runs in a child process of its own, so that its peak
 // memory is its own.
 //
-//   hostile_bench [--dir=PATH] [--extra=FOLDER] [--full-png]
+//   hostile_bench [--dir=PATH] [--extra=FOLDER] [--full-png] [--page] [--only=TEXT]
 //     --extra: more files to open (a fuzzer's findings, a corpus), every
 //              regular file of the folder;
+//     --page: also a page of 98 copies of each file, in a child of its
+//              own: its peak memory, fill time and cells filled;
+//     --only: the files whose name holds TEXT;
 //     --full-png: the 16,383 x 16,383 PNG inside the icon carries all its
 //              pixel data (about 1 MiB of zlib; takes seconds to make);
 //     --copy-mib: the size of the file the right-click copy copies (1024);
@@ -32,6 +35,8 @@
 #include "bench/page/page_window.h"
 #include "bench/page/tick_probe.h"
 #include "bench/page/viewer_timing.h"
+#include "core/page_grid.h"
+#include "platform/qt/decode_budget.h"
 #include "tests/widgets/hostile_pictures.h"
 
 namespace b = rindova::bench;
@@ -40,8 +45,8 @@ namespace t = rindova::test;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hostile_bench [--dir=PATH] [--extra=FOLDER] [--full-png] [--copy-mib=N] "
-    "[--cap-gib=N]\n";
+    "usage: hostile_bench [--dir=PATH] [--extra=FOLDER] [--full-png] [--page] [--only=TEXT] "
+    "[--copy-mib=N] [--cap-gib=N]\n";
 
 std::vector<std::pair<std::string, QByteArray>> hostileFiles(bool full_png) {
   std::vector<std::pair<std::string, QByteArray>> files;
@@ -65,6 +70,20 @@ std::vector<std::pair<std::string, QByteArray>> hostileFiles(bool full_png) {
   files.emplace_back("zigzag-4000.wmf", t::zigzagWmf(4000, 4000, 0));
   files.emplace_back("text-em-4000.wmf", t::textWmf(200, 4000, 8000));
   files.emplace_back("text-20000-lines.wmf", t::textWmf(20000, 40, 4000));
+  files.emplace_back("rle8-13000.bmp", t::rle8Claiming(13000, 13000));
+  files.emplace_back("screen-9600.gif", t::gifClaiming(9600, 9600));
+  files.emplace_back("top-down-2500x2000.bmp", t::topDownBmp(2500, 2000));
+  files.emplace_back("scan-flood-3000.jpg",
+                     t::jpegWithRepeatedScans(
+                         t::encoded(t::photograph(3000, 3000), "jpeg", true), 3000));
+  files.emplace_back("exif-turned-11000.jpg",
+                     t::withExifOrientation(t::encoded(t::photograph(11000, 11000), "jpeg"), 6));
+  files.emplace_back("wmf-jpeg-claiming-8000.wmf",
+                     t::wmfWithPicture(4, t::jpegClaiming(8000, 8000, true), QSize(64, 48)));
+  files.emplace_back("wmf-svg-4000.wmf",
+                     t::wmfWithPicture(4, t::svgOfCircles(4000, 400), QSize(4000, 4000)));
+  files.emplace_back("wmf-png-8000-x4.wmf",
+                     t::wmfWithPicture(5, t::pngOfSide(8000, 8000, '\xFF'), QSize(8000, 8000), 4));
   // The reference: a real-sized photograph, which every bound lets through.
   files.emplace_back("photo-24mp-progressive.jpg",
                      t::encoded(t::photograph(6000, 4000), "jpeg", true));
@@ -91,6 +110,21 @@ int child(const std::string& file, const std::string& app, std::int64_t cap_gib)
               static_cast<double>(b::peakResidentBytes()) / (1 << 20), fill.handler_seconds,
               fill.longest_tick_gap, fill.cells_filled, viewer.seconds, viewer_gap, viewer.width,
               viewer.height);
+  return 0;
+}
+
+// The child of --page: a start-up page of 98 copies of the file.
+int pageChild(const std::string& file, const std::string& app, std::int64_t cap_gib) {
+  const rlimit cap{static_cast<rlim_t>(cap_gib) << 30, static_cast<rlim_t>(cap_gib) << 30};
+  setrlimit(RLIMIT_AS, &cap);
+  int argc = 1;
+  char name[] = "hostile_bench";
+  char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  b::PageWindow window(app, std::vector<std::string>(rindova::kCellsPerPage, file));
+  const b::FillTiming fill = window.reload();
+  std::printf("%.0f %.3f %.3f %d\n", static_cast<double>(b::peakResidentBytes()) / (1 << 20),
+              fill.handler_seconds, fill.longest_tick_gap, fill.cells_filled);
   return 0;
 }
 
@@ -140,6 +174,9 @@ int copyChild(const std::string& app, std::int64_t mib) {
 int main(int argc, char** argv) {
   b::Flags flags(argc, argv, kUsage);
   const std::string child_file = flags.text("child", "");
+  const std::string page_file = flags.text("page-child", "");
+  const bool page = flags.given("page");
+  const std::string only = flags.text("only", "");
   const std::string child_app = flags.text("app", "");
   const std::string write_to = flags.text("write", "");
   const std::int64_t copy_mib = flags.integer("copy-mib", 1024, 1);
@@ -151,6 +188,7 @@ int main(int argc, char** argv) {
   flags.rejectUnknown();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!child_file.empty()) return child(child_file, child_app, cap_gib);
+  if (!page_file.empty()) return pageChild(page_file, child_app, cap_gib);
   if (copy_child) return copyChild(child_app, copy_mib);
 
   if (!write_to.empty()) {
@@ -175,7 +213,13 @@ int main(int argc, char** argv) {
     for (const QFileInfo& info : QDir(QString::fromStdString(extra)).entryInfoList(QDir::Files))
       paths.push_back(info.absoluteFilePath().toStdString());
   }
+  if (!only.empty())
+    std::erase_if(paths, [&](const std::string& p) {
+      return p.substr(p.rfind('/') + 1).find(only) == std::string::npos;
+    });
   std::printf("%s\n", b::describeMachine(folder).c_str());
+  std::printf("decode budget %lld MiB\n",
+              static_cast<long long>(rindova::qt::DecodeShare::totalBytes() >> 20));
   std::printf("%-28s %9s %10s %8s %6s %10s %8s %s\n", "file", "peak MiB", "page fill", "fill gap",
               "cells", "viewer", "gap", "shown");
   int n = 0;
@@ -202,6 +246,27 @@ int main(int argc, char** argv) {
     else
       std::printf("%-28s child ended with status %d after %.1f s\n", name.c_str(), run.exit_status,
                   run.seconds);
+    if (page) {
+      const std::string page_app = scratch.subfolder("page-" + std::to_string(n));
+      const std::string page_out = page_app + "/out.txt";
+      const b::ProcessRun page_run = b::runProcess(
+          {self, "--page-child=" + path, "--app=" + page_app,
+           "--cap-gib=" + std::to_string(cap_gib)},
+          page_out);
+      double page_peak = 0, page_fill = 0, page_gap = 0;
+      int page_cells = 0;
+      std::FILE* pf = std::fopen(page_out.c_str(), "r");
+      const int read = pf ? std::fscanf(pf, "%lf %lf %lf %d", &page_peak, &page_fill, &page_gap,
+                                        &page_cells)
+                          : 0;
+      if (pf) std::fclose(pf);
+      if (read == 4)
+        std::printf("%-28s   page of 98: peak %.0f MiB, fill %.3f s, gap %.3f s, %d cells\n", "",
+                    page_peak, page_fill, page_gap, page_cells);
+      else
+        std::printf("%-28s   page of 98: child ended with status %d after %.1f s\n", "",
+                    page_run.exit_status, page_run.seconds);
+    }
     std::fflush(stdout);
   }
   // The copy of a large file, which runs while the window keeps painting.

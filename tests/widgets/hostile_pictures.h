@@ -151,7 +151,9 @@ inline QByteArray gifClaiming(int width, int height) {
 // A metafile of 100 x 100 pixels, red all over, with one StretchDIBits
 // record over the whole frame whose bitmap says `compression` (4: JPEG,
 // 5: PNG) and carries `picture` as its data, its header declaring `size`.
-inline QByteArray wmfWithPicture(int compression, const QByteArray& picture, QSize size) {
+// With `records` above 1, that many such records one after another.
+inline QByteArray wmfWithPicture(int compression, const QByteArray& picture, QSize size,
+                                 int records = 1) {
   QByteArray dib;
   putU32(dib, 40);
   putU32(dib, static_cast<std::uint32_t>(size.width()));
@@ -167,8 +169,46 @@ inline QByteArray wmfWithPicture(int compression, const QByteArray& picture, QSi
   for (int v : {size.height(), size.width(), 0, 0, 100, 100, 0, 0}) putU16(params, v);
   WmfBuilder b;
   b.createPen(5, 0, Qt::black).select(0).createBrush(0, Qt::red).select(1);
-  b.rectangle(0, 0, 101, 101).raw(0x0F43, params + dib + picture);
+  b.rectangle(0, 0, 101, 101);
+  for (int i = 0; i < records; ++i) b.raw(0x0F43, params + dib + picture);
   return b.placeable(0, 0, 100, 100, 96);
+}
+
+// An SVG picture of side x side pixels holding `circles` blurred circles
+// (each costs its renderer a pass over its area).
+inline QByteArray svgOfCircles(int side, int circles) {
+  QByteArray out = "<svg xmlns='http://www.w3.org/2000/svg' width='" + QByteArray::number(side) +
+                   "' height='" + QByteArray::number(side) + "'>";
+  for (int i = 0; i < circles; ++i)
+    out += "<circle cx='" + QByteArray::number((i * 37) % side) + "' cy='" +
+           QByteArray::number((i * 91) % side) + "' r='" + QByteArray::number(side / 2) +
+           "' fill='blue' fill-opacity='0.5'/>";
+  return out + "</svg>";
+}
+
+// A progressive JPEG whose last scan is repeated `times` over before the
+// end of the image: each repeat makes the decoder pass over all of the
+// picture's coefficients again.
+inline QByteArray jpegWithRepeatedScans(const QByteArray& progressive, int times) {
+  qsizetype last_scan = -1;
+  for (qsizetype i = 2; i + 1 < progressive.size(); ++i)
+    if (static_cast<unsigned char>(progressive[i]) == 0xFF &&
+        static_cast<unsigned char>(progressive[i + 1]) == 0xDA)
+      last_scan = i;
+  const qsizetype end = progressive.size() - 2;  // the end-of-image marker
+  if (last_scan < 0) return progressive;
+  const QByteArray scan = progressive.mid(last_scan, end - last_scan);
+  QByteArray out = progressive.left(end);
+  out.reserve(out.size() + scan.size() * times + 2);
+  for (int i = 0; i < times; ++i) out += scan;
+  return out + progressive.right(2);
+}
+
+// A top-down 24-bit BMP of width x height in one grey: the header's height
+// is negative.
+inline QByteArray topDownBmp(int width, int height) {
+  const qsizetype row = (qsizetype{width} * 3 + 3) / 4 * 4;
+  return bmpFile(infoHeader(width, -height, 24, 0, 0), {}, QByteArray(row * height, '\x60'));
 }
 
 // A small SVG picture: a blue square.
