@@ -73,9 +73,9 @@ std::vector<std::pair<std::string, QByteArray>> hostileFiles(bool full_png) {
   files.emplace_back("rle8-13000.bmp", t::rle8Claiming(13000, 13000));
   files.emplace_back("screen-9600.gif", t::gifClaiming(9600, 9600));
   files.emplace_back("top-down-2500x2000.bmp", t::topDownBmp(2500, 2000));
-  files.emplace_back("scan-flood-3000.jpg",
-                     t::jpegWithRepeatedScans(
-                         t::encoded(t::photograph(3000, 3000), "jpeg", true), 3000));
+  files.emplace_back(
+      "scan-flood-3000.jpg",
+      t::jpegWithRepeatedScans(t::encoded(t::filled(3000, 3000, Qt::gray), "jpeg", true), 3000));
   files.emplace_back("exif-turned-11000.jpg",
                      t::withExifOrientation(t::encoded(t::photograph(11000, 11000), "jpeg"), 6));
   files.emplace_back("wmf-jpeg-claiming-8000.wmf",
@@ -249,16 +249,16 @@ int main(int argc, char** argv) {
     if (page) {
       const std::string page_app = scratch.subfolder("page-" + std::to_string(n));
       const std::string page_out = page_app + "/out.txt";
-      const b::ProcessRun page_run = b::runProcess(
-          {self, "--page-child=" + path, "--app=" + page_app,
-           "--cap-gib=" + std::to_string(cap_gib)},
-          page_out);
+      const b::ProcessRun page_run =
+          b::runProcess({self, "--page-child=" + path, "--app=" + page_app,
+                         "--cap-gib=" + std::to_string(cap_gib)},
+                        page_out);
       double page_peak = 0, page_fill = 0, page_gap = 0;
       int page_cells = 0;
       std::FILE* pf = std::fopen(page_out.c_str(), "r");
-      const int read = pf ? std::fscanf(pf, "%lf %lf %lf %d", &page_peak, &page_fill, &page_gap,
-                                        &page_cells)
-                          : 0;
+      const int read =
+          pf ? std::fscanf(pf, "%lf %lf %lf %d", &page_peak, &page_fill, &page_gap, &page_cells)
+             : 0;
       if (pf) std::fclose(pf);
       if (read == 4)
         std::printf("%-28s   page of 98: peak %.0f MiB, fill %.3f s, gap %.3f s, %d cells\n", "",

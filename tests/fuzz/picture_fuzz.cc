@@ -24,8 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/picture_loader.h"
-#include "pictures/wmf/render_wmf.h"
+#include "platform/qt/picture_loader.h"
+#include "platform/qt/wmf/render_wmf.h"
+#include "tests/widgets/hostile_pictures.h"
 #include "tests/widgets/picture_files.h"
 #include "tests/widgets/wmf_builder.h"
 
@@ -61,6 +62,13 @@ std::vector<std::pair<QString, QByteArray>> seeds() {
                    t::encoded(noise.convertToFormat(QImage::Format_Grayscale8), "jpeg"));
   out.emplace_back("gif-two-frames.gif", t::gifFile(12, 8, {red, Qt::blue}));
   out.emplace_back("ico-bmp-and-png.ico", t::icoFile({{16, red, false}, {32, Qt::blue, true}}));
+  out.emplace_back("bmp-top-down.bmp", t::topDownBmp(16, 12));
+  // Pictures inside a metafile's bitmap record: as named, and not.
+  out.emplace_back("wmf-jpeg-inside.wmf",
+                   t::wmfWithPicture(4, t::encoded(noise, "jpeg", true), noise.size()));
+  out.emplace_back("wmf-png-inside.wmf",
+                   t::wmfWithPicture(5, t::encoded(noise, "png"), noise.size()));
+  out.emplace_back("wmf-svg-inside.wmf", t::wmfWithPicture(4, t::svgSquare(), QSize(64, 64)));
 
   {
     t::WmfBuilder b;
