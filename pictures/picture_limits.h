@@ -36,6 +36,10 @@ inline constexpr std::int64_t kDecodeBudgetFraction = 4;
 // viewer, so the limits leave a real photograph several times its need.
 inline constexpr std::chrono::milliseconds kCellDecodeTime{1000};
 inline constexpr std::chrono::milliseconds kViewerDecodeTime{2000};
+// Of the viewer's time, what its window takes to be built and painted
+// around the picture (a few milliseconds): the viewer waits for its decode
+// the rest, so that it opens within kViewerDecodeTime in all.
+inline constexpr std::chrono::milliseconds kViewerWindowTime{50};
 
 // Files read whole into memory before decoding (JPEG, GIF and ICO, whose
 // headers are walked first; a WMF, which is played from memory).  A larger

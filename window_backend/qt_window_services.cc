@@ -231,7 +231,8 @@ QImage QtWindowServices::viewerPicture(const std::string& path) {
   };
   auto decode = std::make_shared<Decode>();
   decode->path = path;
-  const Deadline give_up = std::chrono::steady_clock::now() + kViewerDecodeTime;
+  const Deadline give_up =
+      std::chrono::steady_clock::now() + (kViewerDecodeTime - kViewerWindowTime);
   const bool ended = waitUntil(
       [decode, give_up] {
         decode->picture = decodePicture(decode->path, PictureUse::Viewer, kCellSide, give_up,

@@ -18,10 +18,10 @@
 // event loop without user input (which Qt keeps queued): the windows
 // repaint, the window manager is answered, and timer ticks or close
 // requests meant for a handler are kept and delivered, in order, after the
-// work.  The viewer's picture is waited for so at most kViewerDecodeTime:
-// a decode not ended by then is asked to stop and left to end on its worker
-// (joined later), and the viewer shows what it shows for a picture that
-// cannot be loaded.
+// work.  The viewer's picture is waited for so at most kViewerDecodeTime
+// less kViewerWindowTime: a decode not ended by then is asked to stop and
+// left to end on its worker (joined later), and the viewer shows what it
+// shows for a picture that cannot be loaded.
 
 #include <QImage>
 #include <QMargins>
