@@ -73,17 +73,18 @@ std::vector<std::pair<std::string, QByteArray>> hostileFiles(bool full_png) {
   files.emplace_back("rle8-13000.bmp", t::rle8Claiming(13000, 13000));
   files.emplace_back("screen-9600.gif", t::gifClaiming(9600, 9600));
   files.emplace_back("top-down-2500x2000.bmp", t::topDownBmp(2500, 2000));
+  files.emplace_back("top-down-1-bit-11000.bmp", t::topDownBmp(11000, 11000, 1));
   files.emplace_back(
       "scan-flood-3000.jpg",
       t::jpegWithRepeatedScans(t::encoded(t::filled(3000, 3000, Qt::gray), "jpeg", true), 3000));
   files.emplace_back("exif-turned-11000.jpg",
                      t::withExifOrientation(t::encoded(t::photograph(11000, 11000), "jpeg"), 6));
   files.emplace_back("wmf-jpeg-claiming-8000.wmf",
-                     t::wmfWithPicture(4, t::jpegClaiming(8000, 8000, true), QSize(64, 48)));
+                     t::wmfWithPicture(4, t::jpegClaiming(8000, 8000, true), QSize(64, 48), 1, 24));
   files.emplace_back("wmf-svg-4000.wmf",
-                     t::wmfWithPicture(4, t::svgOfCircles(4000, 400), QSize(4000, 4000)));
-  files.emplace_back("wmf-png-8000-x4.wmf",
-                     t::wmfWithPicture(5, t::pngOfSide(8000, 8000, '\xFF'), QSize(8000, 8000), 4));
+                     t::wmfWithPicture(4, t::svgOfCircles(4000, 400), QSize(4000, 4000), 1, 24));
+  files.emplace_back("wmf-png-8000-x4.wmf", t::wmfWithPicture(5, t::pngOfSide(8000, 8000, '\xFF'),
+                                                              QSize(8000, 8000), 4, 24));
   // The reference: a real-sized photograph, which every bound lets through.
   files.emplace_back("photo-24mp-progressive.jpg",
                      t::encoded(t::photograph(6000, 4000), "jpeg", true));

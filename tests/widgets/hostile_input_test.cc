@@ -208,18 +208,24 @@ class HostileInputTest : public QObject {
     const QImage blue = t::filled(64, 48, Qt::blue);
     const QByteArray jpeg = t::encoded(blue, "jpeg");
     const QByteArray png = t::encoded(blue, "png");
-    QTest::newRow("JPEG named JPEG") << t::wmfWithPicture(4, jpeg, blue.size()) << true;
-    QTest::newRow("PNG named PNG") << t::wmfWithPicture(5, png, blue.size()) << true;
-    QTest::newRow("SVG named JPEG") << t::wmfWithPicture(4, t::svgSquare(), QSize(64, 64)) << false;
-    QTest::newRow("SVG named PNG") << t::wmfWithPicture(5, t::svgSquare(), QSize(64, 64)) << false;
-    QTest::newRow("JPEG named PNG") << t::wmfWithPicture(5, jpeg, blue.size()) << false;
-    QTest::newRow("PNG named JPEG") << t::wmfWithPicture(4, png, blue.size()) << false;
-    QTest::newRow("BMP named PNG")
-        << t::wmfWithPicture(5, t::encoded(blue, "bmp"), blue.size()) << false;
-    QTest::newRow("progressive JPEG claiming 8,000 x 8,000")
-        << t::wmfWithPicture(4, t::jpegClaiming(8000, 8000, true), QSize(64, 48)) << false;
-    QTest::newRow("PNG of 16,383 x 16,383")
-        << t::wmfWithPicture(5, t::pngOfSide(16383, 16), QSize(64, 48)) << false;
+    // Depth 0 as the system writes these bitmaps; 24 as a BMP could say.
+    for (const int depth : {0, 24}) {
+      const QByteArray d = " (depth " + QByteArray::number(depth) + ")";
+      auto wmf = [depth](int compression, const QByteArray& picture, QSize size) {
+        return t::wmfWithPicture(compression, picture, size, 1, depth);
+      };
+      QTest::newRow("JPEG named JPEG" + d) << wmf(4, jpeg, blue.size()) << true;
+      QTest::newRow("PNG named PNG" + d) << wmf(5, png, blue.size()) << true;
+      QTest::newRow("SVG named JPEG" + d) << wmf(4, t::svgSquare(), QSize(64, 64)) << false;
+      QTest::newRow("SVG named PNG" + d) << wmf(5, t::svgSquare(), QSize(64, 64)) << false;
+      QTest::newRow("JPEG named PNG" + d) << wmf(5, jpeg, blue.size()) << false;
+      QTest::newRow("PNG named JPEG" + d) << wmf(4, png, blue.size()) << false;
+      QTest::newRow("BMP named PNG" + d) << wmf(5, t::encoded(blue, "bmp"), blue.size()) << false;
+      QTest::newRow("progressive JPEG claiming 8,000 x 8,000" + d)
+          << wmf(4, t::jpegClaiming(8000, 8000, true), QSize(64, 48)) << false;
+      QTest::newRow("PNG of 16,383 x 16,383" + d)
+          << wmf(5, t::pngOfSide(16383, 16), QSize(64, 48)) << false;
+    }
   }
   void metafileBitmapReadOnlyAsNamed() {
     QFETCH(QByteArray, bytes);
@@ -235,7 +241,7 @@ class HostileInputTest : public QObject {
   // and stops at the player's deadline, like a picture file.
   void metafileBitmapChargedAndUnderTheDeadline() {
     const QByteArray png = t::pngOfSide(2000, 2000, '\xFF');  // 16 MB of white
-    const std::string path = make("white.wmf", t::wmfWithPicture(5, png, QSize(2000, 2000)));
+    const std::string path = make("white.wmf", t::wmfWithPicture(5, png, QSize(2000, 2000), 1, 24));
     QCOMPARE(middleOf(decodePicture(path, PictureUse::Viewer, q::kCellSide, kNoDeadline)), "white");
     {
       // Room for the metafile's own picture, not for its bitmap's.
@@ -246,7 +252,7 @@ class HostileInputTest : public QObject {
     // A deadline that passes while the bitmap is being read: the player
     // stops drawing where it is, the bitmap is left out.
     const QByteArray big = t::pngOfSide(8000, 8000, '\xFF');
-    const QByteArray slow = t::wmfWithPicture(5, big, QSize(8000, 8000));
+    const QByteArray slow = t::wmfWithPicture(5, big, QSize(8000, 8000), 1, 24);
     const auto start = std::chrono::steady_clock::now();
     const QImage cut = q::renderWmf(slow, QSize(100, 100), start + 20ms);
     QVERIFY(cut.isNull() || middleOf(cut) != "white");

@@ -151,15 +151,17 @@ inline QByteArray gifClaiming(int width, int height) {
 // A metafile of 100 x 100 pixels, red all over, with one StretchDIBits
 // record over the whole frame whose bitmap says `compression` (4: JPEG,
 // 5: PNG) and carries `picture` as its data, its header declaring `size`.
-// With `records` above 1, that many such records one after another.
+// With `records` above 1, that many such records one after another.  The
+// header's depth is `bit_count`: 0 as the system writes it for such
+// bitmaps, or a depth a BMP could have.
 inline QByteArray wmfWithPicture(int compression, const QByteArray& picture, QSize size,
-                                 int records = 1) {
+                                 int records = 1, int bit_count = 0) {
   QByteArray dib;
   putU32(dib, 40);
   putU32(dib, static_cast<std::uint32_t>(size.width()));
   putU32(dib, static_cast<std::uint32_t>(size.height()));
   putU16(dib, 1);
-  putU16(dib, 0);  // the depth is the picture's own
+  putU16(dib, bit_count);
   putU32(dib, static_cast<std::uint32_t>(compression));
   putU32(dib, static_cast<std::uint32_t>(picture.size()));
   for (int i = 0; i < 4; ++i) putU32(dib, 0);
@@ -204,11 +206,15 @@ inline QByteArray jpegWithRepeatedScans(const QByteArray& progressive, int times
   return out + progressive.right(2);
 }
 
-// A top-down 24-bit BMP of width x height in one grey: the header's height
-// is negative.
-inline QByteArray topDownBmp(int width, int height) {
-  const qsizetype row = (qsizetype{width} * 3 + 3) / 4 * 4;
-  return bmpFile(infoHeader(width, -height, 24, 0, 0), {}, QByteArray(row * height, '\x60'));
+// A top-down BMP of width x height pixels, `bits` deep (1, 8 or 24), in
+// one colour: the header's height is negative.
+inline QByteArray topDownBmp(int width, int height, int bits = 24) {
+  const qsizetype row = (qsizetype{width} * bits + 31) / 32 * 4;
+  QByteArray table;
+  if (bits <= 8)
+    for (int i = 0; i < (1 << bits); ++i) table += tableEntry(i % 2 ? Qt::white : Qt::darkGray);
+  return bmpFile(infoHeader(width, -height, bits, 0, 0), table,
+                 QByteArray(row * height, bits == 1 ? '\x55' : '\x60'));
 }
 
 // A small SVG picture: a blue square.
