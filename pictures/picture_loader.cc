@@ -9,6 +9,7 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QSize>
 #include <QtEndian>
 #include <algorithm>
@@ -284,17 +285,14 @@ QImage readWithQt(PictureFile picture, QByteArrayView head, PictureFormat format
 
 // A metafile is drawn on its page, white, as every editor shows it: line
 // art drawn in black on nothing stays visible on the black grid and the
-// viewer's black.  In place: premultiplied pixels over white, then the
-// alpha is dropped.
+// viewer's black.  In place, by Qt's raster engine: white under every pixel
+// (premultiplied), then the alpha is dropped.
 QImage onWhitePage(QImage image) {
   if (image.isNull()) return image;
-  for (int y = 0; y < image.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = row[x];
-      const int clear = 255 - qAlpha(p);
-      row[x] = qRgb(qRed(p) + clear, qGreen(p) + clear, qBlue(p) + clear);
-    }
+  {
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.fillRect(image.rect(), Qt::white);
   }
   image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
