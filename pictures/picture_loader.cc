@@ -283,12 +283,19 @@ QImage readWithQt(PictureFile picture, QByteArrayView head, PictureFormat format
                                                  : std::move(image));
 }
 
+// The text key under which a picture names its page.
+constexpr const char* kPageKey = "rindova-page";
+
 // A metafile is drawn on its page, white, as every editor shows it: line
 // art drawn in black on nothing stays visible on the black grid and the
-// viewer's black.  In place, by Qt's raster engine: white under every pixel
-// (premultiplied), then the alpha is dropped.
-QImage onWhitePage(QImage image) {
+// viewer's black.  A cell's few pixels are laid on it here, by Qt's raster
+// engine; the viewer's picture only names it.
+QImage onWhitePage(QImage image, PictureUse use) {
   if (image.isNull()) return image;
+  if (use == PictureUse::Viewer) {
+    image.setText(kPageKey, QColor(Qt::white).name());
+    return image;
+  }
   {
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
@@ -310,7 +317,7 @@ QImage playWmf(const PictureFile& picture, PictureUse use, QSize cell, Deadline 
   QImage drawn = renderWmf(bytes, size, deadline, stop);
   // A deadline keeps what was drawn by then; a stop asks for nothing.
   if (stop.stop_requested()) return {};
-  return onWhitePage(std::move(drawn));
+  return onWhitePage(std::move(drawn), use);
 }
 
 QImage decodeOrThrow(const std::string& path, PictureUse use, QSize cell, Deadline deadline,
@@ -350,6 +357,12 @@ QImage decodePicture(const std::string& path, PictureUse use, int cell_side, Dea
   } catch (const std::bad_alloc&) {
     return {};
   }
+}
+
+std::optional<QColor> pageColour(const QImage& picture) {
+  const QString page = picture.text(kPageKey);
+  if (page.isEmpty()) return std::nullopt;
+  return QColor(page);
 }
 
 int cellSideFor(double pixel_ratio) {

@@ -19,8 +19,12 @@
 // Both are upright (a JPEG's EXIF orientation applied, so the viewer's size
 // is the upright one) and in sRGB (a picture with a colour profile is
 // converted from it; one without is taken as sRGB).
-// The picture may hold alpha (icons, GIF transparency, the undrawn parts of
-// a WMF); the holder draws it over its own background.
+// The picture may hold alpha (icons, GIF transparency); the holder draws it
+// over its own background.  A WMF is drawn on its page, white, as editors
+// show it: a cell's picture comes on white already; the viewer's keeps its
+// undrawn parts transparent (a large frame costs only what its records
+// draw, where the page would make every pixel real) and names its page
+// (pageColour), which the picture box lays under it.
 // A truncated file gives what its decoder could decode before the end.
 //
 // Bounds (the numbers and their reasons are in picture_limits.h):
@@ -46,8 +50,10 @@
 // Paths are bytes (Linux names need not be UTF-8) and are opened as given.
 // Thread-safe: may run on any thread.
 
+#include <QColor>
 #include <QImage>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -69,6 +75,10 @@ QImage decodePicture(const std::string& path, PictureUse use, int cell_side = kC
 // whose page has gone, a viewer that gave up waiting).
 QImage decodePicture(const std::string& path, PictureUse use, int cell_side, Deadline deadline,
                      const std::stop_token& stop = {});
+
+// The colour of the page a picture is to be shown on (a WMF's white), or
+// nullopt for a picture shown on its holder's background.
+std::optional<QColor> pageColour(const QImage& picture);
 
 // The side at which a 32 x 32 cell is decoded on a screen of the given
 // device pixel ratio: one picture pixel to one screen pixel.

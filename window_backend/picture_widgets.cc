@@ -4,7 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "window_backend/qt_conversions.h"
+#include "platform/qt/picture_loader.h"
+#include "platform/qt/qt_conversions.h"
 
 namespace rindova::qt {
 
@@ -12,6 +13,7 @@ PictureSurface::PictureSurface(QWidget* parent) : QWidget(parent) { setMouseTrac
 
 void PictureSurface::setPicture(const QImage& picture) {
   picture_ = picture;
+  page_ = pageColour(picture);
   update();
 }
 
@@ -52,13 +54,17 @@ void PictureBoxWidget::paintEvent(QPaintEvent* event) {
     const QPointF offset = QPointF(*screen_place_) + parent_origin - device.map(QPointF(0, 0));
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     const QRectF area(offset, QSizeF(picture().size()));
-    painter.fillRect(area, background_);
+    painter.fillRect(area, page().value_or(background_));
     painter.drawImage(area.topLeft(), picture());
     return;
   }
   painter.fillRect(exposed, background_);
   const QRect shown = exposed.intersected(picture().rect());
-  if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture(), shown);
+  if (shown.isEmpty()) return;
+  // A picture drawn on a page (a metafile's white) shows it where it draws
+  // nothing.
+  if (page()) painter.fillRect(shown, *page());
+  painter.drawImage(shown.topLeft(), picture(), shown);
 }
 
 ImageCellWidget::ImageCellWidget(QWidget* parent, bool stretch)

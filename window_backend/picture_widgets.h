@@ -1,8 +1,9 @@
 #pragma once
 
 // The widgets that show pictures: the picture box (a background colour with
-// the picture at its natural size in the top-left corner; a container for
-// other controls) and the image cell (the picture stretched to the cell, or
+// the picture at its natural size in the top-left corner, on the picture's
+// page where it names one: picture_loader.h; a container for other
+// controls) and the image cell (the picture stretched to the cell, or
 // nothing, so that the container shows through).  Both report pointer moves
 // and presses; the cell also double-clicks.
 
@@ -24,6 +25,8 @@ class PictureSurface : public QWidget {
 
   void setPicture(const QImage& picture);
   const QImage& picture() const { return picture_; }
+  // The page the picture is shown on (pageColour), when it names one.
+  const std::optional<QColor>& page() const { return page_; }
 
  signals:
   void mouseMoved();
@@ -37,6 +40,7 @@ class PictureSurface : public QWidget {
 
  private:
   QImage picture_;
+  std::optional<QColor> page_;
 };
 
 class PictureBoxWidget : public PictureSurface {

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "pictures/cell_prefetcher.h"
+#include "platform/qt/cell_prefetcher.h"
+#include "platform/qt/picture_widgets.h"
 #include "tests/widgets/picture_files.h"
 
 using rindova::qt::CellPrefetcher;
@@ -356,7 +357,8 @@ class PictureLoaderTest : public QObject {
 
   // Linux names are bytes: a name that is not UTF-8 opens as given.
   // A metafile draws on its white page: black line art on nothing shows
-  // black on white in the cell and the viewer, never black on black.
+  // black on white in the cell and in the viewer's picture box (whose own
+  // background is black here), never black on black.
   void metafileOnWhitePage_data() {
     QTest::addColumn<bool>("cell");
     QTest::newRow("cell") << true;
@@ -367,13 +369,27 @@ class PictureLoaderTest : public QObject {
     t::WmfBuilder b;
     b.createPen(0, 20, Qt::black).select(0).moveTo(0, 50).lineTo(100, 50);
     const std::string file = make("line-art.wmf", b.placeable(0, 0, 100, 100, 96));
-    const QImage shown = decodePicture(file, cell ? PictureUse::Cell : PictureUse::Viewer);
-    QCOMPARE(shown.size(), cell ? QSize(32, 32) : QSize(100, 100));
-    QVERIFY(!shown.hasAlphaChannel());
+    const QImage picture = decodePicture(file, cell ? PictureUse::Cell : PictureUse::Viewer);
+    QCOMPARE(picture.size(), cell ? QSize(32, 32) : QSize(100, 100));
+    QImage shown = picture;
+    if (!cell) {
+      // The viewer's picture as its box paints it.
+      rindova::qt::PictureBoxWidget box(nullptr, Qt::black);
+      box.resize(120, 120);
+      box.setPicture(picture);
+      shown = box.grab().toImage().copy(0, 0, 100, 100);
+      QCOMPARE(box.grab().toImage().pixelColor(110, 110), QColor(Qt::black));
+    }
     const int middle = shown.height() / 2;
     QCOMPARE(shown.pixelColor(shown.width() / 2, middle), QColor(Qt::black));
     QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::white));
     QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::white));
+  }
+
+  // Raster pictures keep their transparency and name no page.
+  void rasterPictureNamesNoPage() {
+    const std::string file = make("icon.ico", t::icoFile({{32, Qt::red, false}}));
+    QVERIFY(!rindova::qt::pageColour(decodePicture(file, PictureUse::Viewer)));
   }
 
   void nonUtf8Name() {
