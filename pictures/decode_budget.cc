@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/qt/memory_allowance.h"
+#include "pictures/memory_allowance.h"
 
 namespace rindova::qt {
 

@@ -1,6 +1,6 @@
-#include "platform/qt/decode_charge.h"
+#include "pictures/decode_charge.h"
 
-#include "platform/qt/picture_limits.h"
+#include "pictures/picture_limits.h"
 
 namespace rindova::qt {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/qt/picture_header.h"
+#include "pictures/picture_header.h"
 
 namespace rindova::qt {
 

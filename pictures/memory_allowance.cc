@@ -1,4 +1,4 @@
-#include "platform/qt/memory_allowance.h"
+#include "pictures/memory_allowance.h"
 
 #include <sys/resource.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/qt/picture_limits.h"
+#include "pictures/picture_limits.h"
 
 namespace rindova::qt {
 

@@ -20,14 +20,14 @@
 #include <new>
 #include <optional>
 
-#include "platform/qt/colour_table.h"
-#include "platform/qt/deadline_device.h"
-#include "platform/qt/decode_budget.h"
-#include "platform/qt/decode_charge.h"
-#include "platform/qt/dib_header.h"
-#include "platform/qt/picture_format.h"
-#include "platform/qt/picture_header.h"
-#include "platform/qt/wmf/render_wmf.h"
+#include "pictures/colour_table.h"
+#include "pictures/deadline_device.h"
+#include "pictures/decode_budget.h"
+#include "pictures/decode_charge.h"
+#include "pictures/dib_header.h"
+#include "pictures/picture_format.h"
+#include "pictures/picture_header.h"
+#include "pictures/wmf/render_wmf.h"
 
 namespace rindova::qt {
 

@@ -4,8 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "platform/qt/picture_loader.h"
-#include "platform/qt/qt_conversions.h"
+#include "pictures/picture_loader.h"
+#include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
 

@@ -34,10 +34,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/cell_prefetcher.h"
-#include "platform/qt/deadline.h"
-#include "platform/qt/double_click_guard.h"
-#include "platform/qt/window_font.h"
+#include "pictures/cell_prefetcher.h"
+#include "pictures/deadline.h"
 #include "platform/window_services.h"
 #include "window_backend/double_click_guard.h"
 #include "window_backend/window_font.h"

@@ -36,7 +36,7 @@
 #include "bench/page/tick_probe.h"
 #include "bench/page/viewer_timing.h"
 #include "core/page_grid.h"
-#include "platform/qt/decode_budget.h"
+#include "pictures/decode_budget.h"
 #include "tests/widgets/hostile_pictures.h"
 
 namespace b = rindova::bench;

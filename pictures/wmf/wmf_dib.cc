@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/qt/colour_table.h"
-#include "platform/qt/deadline_device.h"
-#include "platform/qt/decode_budget.h"
-#include "platform/qt/decode_charge.h"
-#include "platform/qt/dib_header.h"
-#include "platform/qt/picture_header.h"
-#include "platform/qt/wmf/wmf_limits.h"
-#include "platform/qt/wmf/wmf_records.h"
+#include "pictures/colour_table.h"
+#include "pictures/deadline_device.h"
+#include "pictures/decode_budget.h"
+#include "pictures/decode_charge.h"
+#include "pictures/dib_header.h"
+#include "pictures/picture_header.h"
+#include "pictures/wmf/wmf_limits.h"
+#include "pictures/wmf/wmf_records.h"
 
 namespace rindova::qt::wmf {
 

@@ -15,7 +15,7 @@
 #include <QImage>
 #include <stop_token>
 
-#include "platform/qt/deadline.h"
+#include "pictures/deadline.h"
 
 namespace rindova::qt::wmf {
 

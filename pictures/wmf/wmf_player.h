@@ -21,12 +21,12 @@
 #include <stop_token>
 #include <vector>
 
-#include "platform/qt/deadline.h"
-#include "platform/qt/wmf/wmf_dc_state.h"
-#include "platform/qt/wmf/wmf_frame.h"
-#include "platform/qt/wmf/wmf_objects.h"
-#include "platform/qt/wmf/wmf_reader.h"
-#include "platform/qt/wmf/wmf_text.h"
+#include "pictures/deadline.h"
+#include "pictures/wmf/wmf_dc_state.h"
+#include "pictures/wmf/wmf_frame.h"
+#include "pictures/wmf/wmf_objects.h"
+#include "pictures/wmf/wmf_reader.h"
+#include "pictures/wmf/wmf_text.h"
 
 namespace rindova::qt::wmf {
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/picture_loader.h"
-#include "platform/qt/wmf/render_wmf.h"
+#include "pictures/picture_loader.h"
+#include "pictures/wmf/render_wmf.h"
 #include "tests/widgets/hostile_pictures.h"
 #include "tests/widgets/picture_files.h"
 #include "tests/widgets/wmf_builder.h"

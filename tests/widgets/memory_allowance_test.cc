@@ -3,14 +3,14 @@
 // /sys/fs/cgroup (cgroup v2 nested limits, cgroup v1's memory controller,
 // files that say "max" or are missing).
 
-#include "platform/qt/memory_allowance.h"
+#include "pictures/memory_allowance.h"
 
 #include <QtTest>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/qt/picture_limits.h"
+#include "pictures/picture_limits.h"
 
 namespace q = rindova::qt;
 

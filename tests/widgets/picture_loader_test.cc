@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/cell_prefetcher.h"
-#include "platform/qt/picture_widgets.h"
+#include "pictures/cell_prefetcher.h"
 #include "tests/widgets/picture_files.h"
+#include "window_backend/picture_widgets.h"
 
 using rindova::qt::CellPrefetcher;
 using rindova::qt::decodePicture;
