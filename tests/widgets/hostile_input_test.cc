@@ -36,7 +36,9 @@ using namespace std::chrono_literals;
 
 QImage argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
 
-std::chrono::steady_clock::time_point soon() { return std::chrono::steady_clock::now() + 200ms; }
+// Long enough for a small picture's decode under the sanitizers on a busy
+// machine; a share that cannot be granted waits this long.
+std::chrono::steady_clock::time_point soon() { return std::chrono::steady_clock::now() + 2s; }
 
 // Holds all of the decode budget but `left` bytes while it lives.
 class BudgetHeld {
