@@ -180,7 +180,7 @@ bool PosixFileServices::copyFile(std::string_view source, std::string_view targe
         if (!writeAll(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
       }
     };
-    ok = storeFile(*c_target, source_stat.st_size, fill, naming_);
+    ok = storeFile(*c_target, source_stat.st_size, fill, StoreRules{}, naming_);
   }
   ::close(in);
   return ok;
@@ -339,7 +339,8 @@ bool PosixFileServices::writeWholeFile(std::string_view path, std::string_view b
   }
   return storeFile(
       destination, static_cast<std::int64_t>(bytes.size()),
-      [bytes](int fd) { return writeAll(fd, bytes); }, naming_);
+      [bytes](int fd) { return writeAll(fd, bytes); },
+      StoreRules{.other_links_see_new_content = true}, naming_);
 }
 
 }  // namespace rindova

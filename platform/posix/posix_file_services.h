@@ -18,10 +18,11 @@
 //    into place (pending_file.h): a new name is taken by a rename that
 //    refuses to replace, else by a hard link, else (FAT: neither) by a
 //    rename once the name is found free.  A target that a rename would
-//    change (another owner or group, more than one link, a folder the user
-//    cannot write) is written in place instead, after its space is reserved
-//    (fallocate), so a full disk leaves it intact where the file system can
-//    reserve (stored_file.h).  A new file gets 0666 less the umask.
+//    change (another owner or group, a folder the user cannot write, and
+//    for the settings file more than one link) is written in place instead,
+//    after its space is reserved (fallocate), so a full disk leaves it
+//    intact where the file system can reserve (stored_file.h).  A new file
+//    gets 0666 less the umask.
 //  * writeWholeFile() also refuses a target without the owner write bit, and
 //    writes through a symbolic link of the user's own to the file it names.
 //  * "Writable by others": a folder with the group or other write bit, or

@@ -49,7 +49,7 @@ bool takeGroupAndMode(int fd, const struct stat& st) {
 }  // namespace
 
 bool storeFile(const std::string& target, std::int64_t expected_size, const FillFile& fill,
-               const NamingCalls& calls) {
+               const StoreRules& rules, const NamingCalls& calls) {
   struct stat st;
   if (const int error = sysError([&] { return ::lstat(target.c_str(), &st); }); error != 0) {
     if (error != ENOENT) return false;
@@ -58,7 +58,8 @@ bool storeFile(const std::string& target, std::int64_t expected_size, const Fill
   }
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
 
-  if (st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+  const bool links_allow = st.st_nlink == 1 || !rules.other_links_see_new_content;
+  if (links_allow && st.st_uid == ::geteuid() &&
       ::access(folderOf(target).c_str(), W_OK | X_OK) == 0) {
     PendingFile pending(target, calls);
     // What the new file cannot take of the old one is kept by a write in

@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +125,40 @@ TEST(FilePublishingTest, FilesAreCreatedAndReplacedWhereNamingCallsAreRefused) {
     EXPECT_EQ(folder.read("copy.jpg"), "edited picture");
 
     EXPECT_EQ(folder.entries(), (Names{"Rindova.ini", "copy.jpg", "picture.jpg"}));
+  }
+}
+
+// --- Replacing a target -------------------------------------------------------
+
+// A copy over a target that has a second hard link, killed at moments spread
+// over its run: the target holds the old picture or the new one whole, and
+// the second name keeps the old one.
+TEST(FilePublishingTest, KilledCopyOverALinkedTargetLeavesItWhole) {
+  DiskFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const std::string old_picture(1 << 20, 'o');
+  const std::string new_picture(32 << 20, 'n');
+  folder.write("new.jpg", new_picture);
+  for (const int delay_us : {0, 300, 1000, 2000, 4000, 8000, 16000, 32000}) {
+    SCOPED_TRACE("killed after " + std::to_string(delay_us) + " us");
+    ::unlink(folder.at("target.jpg").c_str());
+    ::unlink(folder.at("second.jpg").c_str());
+    folder.write("target.jpg", old_picture);
+    ASSERT_EQ(::link(folder.at("target.jpg").c_str(), folder.at("second.jpg").c_str()), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      PosixFileServices files(folder.root());
+      ::_exit(files.copyFile(folder.at("new.jpg"), folder.at("target.jpg")) ? 0 : 1);
+    }
+    ::usleep(static_cast<useconds_t>(delay_us));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto target = folder.read("target.jpg");
+    ASSERT_TRUE(target.has_value());
+    EXPECT_TRUE(*target == old_picture || *target == new_picture)
+        << "the target holds " << target->size() << " bytes of neither";
+    EXPECT_TRUE(folder.read("second.jpg") == old_picture) << "the second name changed";
   }
 }
 

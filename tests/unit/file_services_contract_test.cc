@@ -652,10 +652,11 @@ TEST_F(PosixFileServicesTest, PlantedLinksInASharedFolderAreNotFollowed) {
   EXPECT_TRUE(files().openRecordFile(1, path("shared/Own.pth"), 255));
 }
 
-// A rewrite keeps the file itself where a renamed temporary file would not:
-// another hard link, another owner.  Both the settings write and the copy.
+// A rewrite keeps the file itself where a renamed temporary file would not
+// keep its owner, both the settings write and the copy.  The settings write
+// also keeps the file's other hard links; a copy replaces a target with a
+// second name like any other, the other name keeping the old file.
 TEST_F(PosixFileServicesTest, RewritesKeepTheFileItself) {
-  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
   backend_.makeFile(path("source.jpg"), "new content");
   const struct {
     const char* label;
@@ -663,8 +664,10 @@ TEST_F(PosixFileServicesTest, RewritesKeepTheFileItself) {
     bool other_owner;
   } cases[] = {{"second hard link", true, false}, {"another owner", false, true}};
   for (const auto& c : cases) {
+    if (c.other_owner && ::geteuid() != 0) continue;  // giving a file another owner needs root
     for (const bool copy : {false, true}) {
       SCOPED_TRACE(std::string(c.label) + (copy ? ", copy" : ", settings write"));
+      const bool replaced = copy && !c.other_owner;
       const std::string target = path(copy ? "target.jpg" : "Rindova.ini");
       backend_.makeFile(target, "the old content, longer");
       ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
@@ -679,12 +682,13 @@ TEST_F(PosixFileServicesTest, RewritesKeepTheFileItself) {
                        : files().writeWholeFile(target, "new content"));
       const struct stat after = statOf(target);
       EXPECT_EQ(backend_.contentOf(target), "new content");
-      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_ino == before.st_ino, !replaced);
       EXPECT_EQ(after.st_uid, before.st_uid);
       EXPECT_EQ(after.st_gid, before.st_gid);
       EXPECT_EQ(after.st_mode & 07777, 0640u);
       if (c.hard_link) {
-        EXPECT_EQ(backend_.contentOf(path("second")), "new content");
+        EXPECT_EQ(backend_.contentOf(path("second")),
+                  replaced ? "the old content, longer" : "new content");
         ::unlink(path("second").c_str());
       }
       ::unlink(target.c_str());
@@ -740,19 +744,18 @@ TEST_F(PosixFileServicesTest, KilledWritesLeaveNoTemporaryFile) {
   }
 }
 
-// A full disk found while a file with another hard link is written in place:
-// the space is reserved before the old content is touched.
+// A full disk found while a file with another hard link is written in place
+// (the settings file keeps its other names): the space is reserved before
+// the old content is touched.
 TEST_F(PosixFileServicesTest, FullDiskLeavesAFileWrittenInPlaceIntact) {
   const std::string big(1 << 20, 'b');
-  backend_.makeFile(path("big.jpg"), big);
-  backend_.makeFile(path("target.jpg"), "old picture");
-  ASSERT_EQ(::link(path("target.jpg").c_str(), path("second.jpg").c_str()), 0);
-  const int status = runInChild({.file_size = 64 << 10, .file_size_kills = false}, [&] {
-    return files().copyFile(path("big.jpg"), path("target.jpg"));
-  });
+  backend_.makeFile(path("Rindova.ini"), "[Section]\r\n");
+  ASSERT_EQ(::link(path("Rindova.ini").c_str(), path("second.ini").c_str()), 0);
+  const int status = runInChild({.file_size = 64 << 10, .file_size_kills = false},
+                                [&] { return files().writeWholeFile(path("Rindova.ini"), big); });
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy fails";
-  EXPECT_EQ(backend_.contentOf(path("target.jpg")), "old picture");
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the write fails";
+  EXPECT_EQ(backend_.contentOf(path("Rindova.ini")), "[Section]\r\n");
 }
 
 // A killed program keeps every record written: nothing waits in the
