@@ -89,18 +89,21 @@ class FileServices {
   // measured in 64 bits.  nullopt when there is no such file.
   virtual std::optional<std::int64_t> length(std::string_view path) = 0;
 
-  // Copies source to target, replacing an existing target.  The target is
-  // the folder's own entry: a symbolic link there is refused, never written
-  // through.  A replaced target keeps its owner, group and mode: it is
-  // swapped at once for the copy wherever that keeps them, also when it has
-  // other hard links (they keep the old file), and written in place only
-  // where a new file could not keep them (another user's file, a folder the
-  // user may not write).  Until the copy is whole nothing of it is visible
-  // in the folder, so a program killed meanwhile leaves the old target whole
-  // (or, written in place, what was written of the new one) and no
-  // temporary file.  Fails, leaving both files intact, when the target is
-  // read-only (no owner write bit, also for root), its folder is missing,
-  // the source cannot be read, or source and target are the same file.
+  // Copies source to target, replacing an existing target.  The copy has
+  // the source's access and modification times (as they were before the
+  // copy read it) where the file system allows; a new copy gets the mode of
+  // a new file of the user.  The target is the folder's own entry: a
+  // symbolic link there is refused, never written through.  A replaced
+  // target keeps its owner, group and mode: it is swapped at once for the
+  // copy wherever that keeps them, also when it has other hard links (they
+  // keep the old file), and written in place only where a new file could
+  // not keep them (another user's file, a folder the user may not write).
+  // Until the copy is whole nothing of it is visible in the folder, so a
+  // program killed meanwhile leaves the old target whole (or, written in
+  // place, what was written of the new one) and no temporary file.  Fails,
+  // leaving both files intact, when the target is read-only (no owner write
+  // bit, also for root), its folder is missing, the source cannot be read,
+  // or source and target are the same file.
   virtual bool copyFile(std::string_view source, std::string_view target) = 0;
 
   // Removes the file at path.  Fails for a folder or a missing file.

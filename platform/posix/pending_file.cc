@@ -19,17 +19,27 @@ using posix_detail::sysError;
 PendingFile::PendingFile(const std::string& target, const NamingCalls& calls) : calls_(calls) {
   fd_ = sys(
       [&] { return calls_.open_unnamed(folderOf(target).c_str(), O_WRONLY | O_CLOEXEC, 0666); });
-  if (fd_ >= 0) return;
-  named_ = temporaryBeside(target);
-  fd_ = sys([&] {
-    return ::open(named_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  });
-  if (fd_ < 0) named_.clear();
+  if (fd_ < 0) {
+    named_ = temporaryBeside(target);
+    fd_ = sys([&] {
+      return ::open(named_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    });
+    if (fd_ < 0) {
+      named_.clear();
+      return;
+    }
+  }
+  held_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (held_ < 0) {
+    if (!named_.empty()) ::unlink(std::exchange(named_, std::string()).c_str());
+    ::close(std::exchange(fd_, -1));
+  }
 }
 
 PendingFile::~PendingFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!named_.empty()) ::unlink(named_.c_str());
+  if (held_ >= 0) ::close(held_);
 }
 
 bool PendingFile::publishNew(const std::string& target) {

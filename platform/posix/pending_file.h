@@ -22,7 +22,12 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
 
   bool ok() const { return fd_ >= 0; }
+  // The descriptor to write the content to, until the file is published.
   int fd() const { return fd_; }
+  // A descriptor of the file that stays open after it is published, until
+  // the PendingFile ends: what the naming did to the file can be seen and
+  // mended through it.
+  int heldFd() const { return held_; }
 
   // Gives the file the name target, which must not exist: never replaces a
   // file that appeared there meanwhile, except on a file system that has
@@ -41,6 +46,7 @@ class PendingFile {
 
   const NamingCalls& calls_;
   int fd_ = -1;
+  int held_ = -1;
   std::string named_;  // the hidden temporary file, while it has a name
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -180,7 +181,9 @@ bool PosixFileServices::copyFile(std::string_view source, std::string_view targe
         if (!writeAll(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
       }
     };
-    ok = storeFile(*c_target, source_stat.st_size, fill, StoreRules{}, naming_);
+    // The copy keeps the source's times, as the Windows file copy does.
+    const StoreRules rules{.times = std::array{source_stat.st_atim, source_stat.st_mtim}};
+    ok = storeFile(*c_target, source_stat.st_size, fill, rules, naming_);
   }
   ::close(in);
   return ok;
@@ -340,7 +343,7 @@ bool PosixFileServices::writeWholeFile(std::string_view path, std::string_view b
   return storeFile(
       destination, static_cast<std::int64_t>(bytes.size()),
       [bytes](int fd) { return writeAll(fd, bytes); },
-      StoreRules{.other_links_see_new_content = true}, naming_);
+      StoreRules{.other_links_see_new_content = true, .times = std::nullopt}, naming_);
 }
 
 }  // namespace rindova

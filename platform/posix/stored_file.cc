@@ -46,6 +46,23 @@ bool takeGroupAndMode(int fd, const struct stat& st) {
          sys([&] { return ::fchmod(fd, st.st_mode & 07777); }) == 0;
 }
 
+// Gives fd the times of the rules, where they name any.
+void takeTimes(int fd, const StoreRules& rules) {
+  if (rules.times) sys([&] { return ::futimens(fd, rules.times->data()); });
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Gives the published file its times again where its naming changed them
+// (fusefat sets the modification time on a rename).
+void keepTimes(const PendingFile& published, const StoreRules& rules) {
+  struct stat st;
+  if (!rules.times || sys([&] { return ::fstat(published.heldFd(), &st); }) != 0) return;
+  if (!sameTime(st.st_mtim, (*rules.times)[1])) takeTimes(published.heldFd(), rules);
+}
+
 }  // namespace
 
 bool storeFile(const std::string& target, std::int64_t expected_size, const FillFile& fill,
@@ -54,7 +71,11 @@ bool storeFile(const std::string& target, std::int64_t expected_size, const Fill
   if (const int error = sysError([&] { return ::lstat(target.c_str(), &st); }); error != 0) {
     if (error != ENOENT) return false;
     PendingFile pending(target, calls);
-    return pending.ok() && fill(pending.fd()) && pending.publishNew(target);
+    if (!pending.ok() || !fill(pending.fd())) return false;
+    takeTimes(pending.fd(), rules);
+    if (!pending.publishNew(target)) return false;
+    keepTimes(pending, rules);
+    return true;
   }
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
 
@@ -65,7 +86,11 @@ bool storeFile(const std::string& target, std::int64_t expected_size, const Fill
     // What the new file cannot take of the old one is kept by a write in
     // place instead.
     if (pending.ok() && takeGroupAndMode(pending.fd(), st)) {
-      return fill(pending.fd()) && pending.publishOver(target);
+      if (!fill(pending.fd())) return false;
+      takeTimes(pending.fd(), rules);
+      if (!pending.publishOver(target)) return false;
+      keepTimes(pending, rules);
+      return true;
     }
   }
 
@@ -77,6 +102,7 @@ bool storeFile(const std::string& target, std::int64_t expected_size, const Fill
   bool ok = sys([&] { return ::fstat(fd, &opened); }) == 0 && S_ISREG(opened.st_mode) &&
             opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
   ok = ok && rewriteInPlace(fd, expected_size, fill);
+  if (ok) takeTimes(fd, rules);
   if (::close(fd) != 0) ok = false;
   return ok;
 }

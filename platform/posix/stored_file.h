@@ -3,8 +3,12 @@
 // How a file written by the program (a copy, the settings file) takes the
 // place of what its name held.
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/posix/naming_calls.h"
@@ -23,6 +27,10 @@ struct StoreRules {
   // target is replaced like any other and its other names keep the old
   // file.
   bool other_links_see_new_content = false;
+  // The access and modification times the stored file gets (futimens); none:
+  // the time of the write.  Set where the file system and the file's owner
+  // allow it; the store does not fail for them.
+  std::optional<std::array<timespec, 2>> times;
 };
 
 // Stores what fill writes as the file at target, which is not reached

@@ -2,10 +2,10 @@
 # A portable copy of the program on a FAT file system (a USB stick), which
 # has no hard links and no unnamed files: its first scan creates Rindova.ini
 # beside it and a later scan rewrites it; a right-click copies a picture into
-# a FAT folder, to a new name and over the copy made before; no temporary
-# file stays anywhere on the stick.  The kernel here may have no vfat: the
-# image is mounted through fusefat, which answers hard links and O_TMPFILE
-# as vfat does.
+# a FAT folder, to a new name and over the copy made before, with the
+# picture's modification time; no temporary file stays anywhere on the
+# stick.  The kernel here may have no vfat: the image is mounted through
+# fusefat, which answers hard links and O_TMPFILE as vfat does.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/install_lib.sh"
 for tool in mkfs.vfat fusefat fusermount; do
@@ -78,6 +78,8 @@ cmp -s "$stick/dest/green.jpg" "$stick/pictures/green.jpg" || fail "the copy to 
 convert -size 64x64 xc:'rgb(0,200,0)' -quality 50 "$stick/pictures/green.jpg"
 copy_cell_1 "over the first copy"
 cmp -s "$stick/dest/green.jpg" "$stick/pictures/green.jpg" || fail "the copy over the first differs"
+[ "$(stat -c %Y "$stick/dest/green.jpg")" = "$(stat -c %Y "$stick/pictures/green.jpg")" ] ||
+  fail "the copy has not the picture's modification time"
 shot copied >/dev/null
 click_at $CMD_END
 [ "$(wait_app_exit)" = 0 ] || fail "exit status"

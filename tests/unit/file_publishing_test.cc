@@ -162,5 +162,58 @@ TEST(FilePublishingTest, KilledCopyOverALinkedTargetLeavesItWhole) {
   }
 }
 
+// --- What a copy keeps of its source -------------------------------------------
+
+// A copy has the source's access and modification times, to the nanosecond,
+// whether it makes a new file or replaces one, on every file system kind;
+// the mode of a new copy is that of a new file of the user (the umask
+// applied), not the source's.
+TEST(FilePublishingTest, CopyKeepsTheSourcesTimes) {
+  DiskFolder folder;
+  ASSERT_TRUE(folder.ok());
+  folder.write("source.jpg", "picture");
+  ASSERT_EQ(::chmod(folder.at("source.jpg").c_str(), 0600), 0);
+  const timespec times[2] = {{981173106, 123456789}, {1012615506, 987654321}};  // 2001, 2002
+  const mode_t umask_before = ::umask(022);
+  const struct {
+    const char* label;
+    std::string target_before;  // "" for none
+    bool second_name;
+    NamingCalls calls;
+  } cases[] = {
+      {"to a new name", "", false, systemNamingCalls()},
+      {"over an older copy", "old", false, systemNamingCalls()},
+      {"over a file with a second name", "old", true, systemNamingCalls()},
+      {"to a new name on FAT", "", false, fileSystemKinds()[0].calls},
+      {"over an older copy on FAT", "old", false, fileSystemKinds()[0].calls},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    // Each copy reads the source, which gives it a new access time.
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("source.jpg").c_str(), times, 0), 0);
+    const std::string target = folder.at("copy.jpg");
+    ::unlink(target.c_str());
+    ::unlink(folder.at("second.jpg").c_str());
+    if (!c.target_before.empty()) {
+      folder.write("copy.jpg", c.target_before);
+      ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    }
+    if (c.second_name) {
+      ASSERT_EQ(::link(target.c_str(), folder.at("second.jpg").c_str()), 0);
+    }
+    PosixFileServices files(folder.root(), {}, {}, c.calls);
+    ASSERT_TRUE(files.copyFile(folder.at("source.jpg"), target));
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(st.st_atim.tv_nsec, times[0].tv_nsec);
+    EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(folder.read("copy.jpg"), "picture");
+  }
+  ::umask(umask_before);
+}
+
 }  // namespace
 }  // namespace rindova
