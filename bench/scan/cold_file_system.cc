@@ -67,14 +67,30 @@ ColdFileSystem::ColdFileSystem(std::string image, std::string device, std::strin
 
 ColdFileSystem::~ColdFileSystem() {
   unmount();
-  run({"losetup", "--detach", device_});
+  if (!device_.empty()) run({"losetup", "--detach", device_});
   ::unlink(image_.c_str());
   ::rmdir(mount_point_.c_str());
 }
 
 bool ColdFileSystem::mount() {
-  if (!mounted_) mounted_ = run({"mount", "-t", "ext4", device_, mount_point_});
+  if (!mounted_ && !device_.empty()) {
+    mounted_ = run({"mount", "-t", "ext4", "-o", read_only_ ? "ro" : "rw", device_, mount_point_});
+  }
   return mounted_;
+}
+
+bool ColdFileSystem::attach(const std::string& backing, bool read_only) {
+  unmount();
+  if (!device_.empty()) run({"losetup", "--detach", device_});
+  device_.clear();
+  read_only_ = read_only;
+  const std::string out = image_ + ".out";
+  std::vector<std::string> argv = {"losetup", "--find", "--show", "--direct-io=on"};
+  if (read_only) argv.push_back("--read-only");
+  argv.push_back(backing);
+  if (run(argv, out)) device_ = firstLine(out);
+  ::unlink(out.c_str());
+  return !device_.empty();
 }
 
 bool ColdFileSystem::unmount() {

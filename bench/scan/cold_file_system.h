@@ -25,8 +25,14 @@ class ColdFileSystem {
   // Where it is mounted while mounted.
   const std::string& path() const { return mount_point_; }
   const std::string& device() const { return device_; }
+  const std::string& image() const { return image_; }
   bool mount();
   bool unmount();
+  // Serves the file system from `backing` from now on (a file holding the
+  // image's bytes, such as the image itself or a slow server of it),
+  // read-only when asked; unmounted first.  False, with no device attached,
+  // when the loop device would not take it.
+  bool attach(const std::string& backing, bool read_only);
 
  private:
   ColdFileSystem(std::string image, std::string device, std::string mount_point);
@@ -35,6 +41,7 @@ class ColdFileSystem {
   std::string device_;
   std::string mount_point_;
   bool mounted_ = false;
+  bool read_only_ = false;
 };
 
 }  // namespace rindova::bench

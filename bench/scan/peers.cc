@@ -12,20 +12,27 @@ namespace {
 
 const char* const kExtensions[] = {"bmp", "jpg", "jpeg", "gif", "ico", "wmf"};
 
+bool isWalker(Peer peer) { return peer == Peer::kLeanWalker || peer == Peer::kBareWalker; }
+
+const char* walkerProgram(Peer peer) {
+  return peer == Peer::kLeanWalker ? "lean_walker" : "bare_walker";
+}
+
 std::vector<std::string> commandOf(Peer peer, const std::string& tree) {
   std::vector<std::string> argv;
   switch (peer) {
+    case Peer::kLeanWalker:
     case Peer::kBareWalker: {
       const std::string self = selfExecutable();
-      argv = {self.substr(0, self.rfind('/') + 1) + "bare_walker", tree};
+      argv = {self.substr(0, self.rfind('/') + 1) + walkerProgram(peer), tree};
       break;
     }
     case Peer::kFdOneThread:
     case Peer::kFd:
+    case Peer::kFd32:
       argv = {"fdfind", "--no-ignore", "--type", "f"};
-      if (peer == Peer::kFdOneThread) {
-        argv.push_back("-j1");
-      }
+      if (peer == Peer::kFdOneThread) argv.push_back("-j1");
+      if (peer == Peer::kFd32) argv.push_back("-j32");
       for (const char* extension : kExtensions) {
         argv.push_back("-e");
         argv.push_back(extension);
@@ -81,12 +88,16 @@ bool onPath(const std::string& program) {
 
 const char* peerName(Peer peer) {
   switch (peer) {
+    case Peer::kLeanWalker:
+      return "lean walker";
     case Peer::kBareWalker:
       return "bare walker";
     case Peer::kFdOneThread:
       return "fd -j1";
     case Peer::kFd:
       return "fd (default threads)";
+    case Peer::kFd32:
+      return "fd -j32";
     case Peer::kFind:
       return "find";
   }
@@ -100,20 +111,18 @@ std::string peerCommandText(Peer peer) {
     const bool quote = arg.empty() || arg.find_first_of("*() ") != std::string::npos;
     text += quote ? "'" + arg + "'" : arg;
   }
-  if (peer == Peer::kBareWalker) text = "bare_walker <tree>";
+  if (isWalker(peer)) text = std::string(walkerProgram(peer)) + " <tree>";
   return text;
 }
 
-bool peerAvailable(Peer peer) {
-  return peer == Peer::kBareWalker || onPath(commandOf(peer, "")[0]);
-}
+bool peerAvailable(Peer peer) { return isWalker(peer) || onPath(commandOf(peer, "")[0]); }
 
 PeerTiming runPeer(Peer peer, const std::string& tree, const std::string& output_path) {
   const ProcessRun run = runProcess(commandOf(peer, tree), output_path);
   PeerTiming timing;
   timing.ok = run.exit_status == 0;
   timing.seconds = run.seconds;
-  if (peer != Peer::kBareWalker) {
+  if (!isWalker(peer)) {
     timing.matches = countLines(output_path);
     return timing;
   }

@@ -1,15 +1,16 @@
 // scan_bench: first scans of the real program (MainWindow, QtWindowServices,
-// PosixFileServices, offscreen), each in a fresh child process, against a
-// bare single-thread walker, fd and find run on the same trees: warm, on a
-// file system remounted before every command (cold), and on one folder of
-// many subfolders; and the memory a million matches cost.  See
-// bench/README.md.
+// PosixFileServices, offscreen), each in a fresh child process, against
+// lean and bare single-thread walkers, fd and find run on the same trees:
+// warm, on a file system remounted before every command (cold), the same
+// with every read delayed (slow), and on one folder of many subfolders; and
+// the memory a million matches cost.  See bench/README.md.
 
 #include <QApplication>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "bench/common/wall_clock.h"
 #include "bench/scan/cold_file_system.h"
 #include "bench/scan/peers.h"
+#include "bench/scan/slow_storage.h"
 #include "bench/scan/stretch_probe.h"
 #include "bench/scan/tree_maker.h"
 #include "bench/scan/window_scan.h"
@@ -38,7 +40,9 @@ constexpr const char* kUsage =
     "  --wide-files=N    files in each of those subfolders (4)\n"
     "  --runs=N          runs of every warm measure; the median is reported (5)\n"
     "  --cold-runs=N     runs of every cold measure (3); 0 leaves the cold case out\n"
-    "  --cases=LIST      the cases to run, of warm,cold,wide (all three)\n"
+    "  --slow-runs=N     runs of every slow-storage measure (3); 0 leaves it out\n"
+    "  --slow-delay=US   the delay of every read of the slow storage, in µs (2000)\n"
+    "  --cases=LIST      the cases to run, of warm,cold,slow,wide (all four)\n"
     "  --million         also measure the peak memory of 1,000,000 matches\n"
     "                    (creates 1,000,000 files)\n"
     "  --million-files=N the files of that case (1000000), in --million-folders=N (1000)\n"
@@ -60,18 +64,28 @@ std::string grouped(double value) {
   return out;
 }
 
+// The one-minute load average of the machine.
+double loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
 // The runs of one measure.
 struct Measure {
   std::string name;
   std::vector<double> seconds;
-  std::int64_t matches = 0;  // of the last run
-  bool failed = false;       // a run did not end well
+  std::vector<double> loads;  // the load average as each run ended
+  std::int64_t matches = 0;   // of the last run
+  bool failed = false;        // a run did not end well
   // The scan's longest stretches without the event loop, of all runs: the
   // whole click, and those that began and ended while the walk ran.
   double longest = 0;
   double longest_in_walk = 0;
   void add(bool ok, double run_seconds, std::int64_t run_matches) {
     seconds.push_back(run_seconds);
+    loads.push_back(loadAverage());
     failed |= !ok;
     matches = run_matches;
   }
@@ -135,14 +149,16 @@ void runScan(ScanRuns& runs, const std::string& folder_text, const std::string& 
   if (!seen[1]) runs.second.add(false, 0, 0);
 }
 
-// The peers this machine has.
-std::vector<Peer> availablePeers() {
+// The peers of `wanted` this machine has.
+std::vector<Peer> availablePeers(const std::vector<Peer>& wanted) {
   std::vector<Peer> peers;
-  for (Peer peer : {Peer::kBareWalker, Peer::kFdOneThread, Peer::kFd, Peer::kFind}) {
+  for (Peer peer : wanted) {
     if (peerAvailable(peer)) peers.push_back(peer);
   }
   return peers;
 }
+
+const std::vector<Peer> kEveryPeer(std::begin(kAllPeers), std::end(kAllPeers));
 
 struct Case {
   std::vector<Peer> peers;
@@ -154,10 +170,10 @@ struct Case {
 // Runs every peer and both walks `runs` times, interleaved; before_each and
 // after_each bracket every single command (the cold case remounts there).
 template <typename Before, typename After>
-Case runCase(const std::string& tree, const std::string& scratch, int runs, Before before_each,
-             After after_each) {
+Case runCase(const std::vector<Peer>& peers, const std::string& tree, const std::string& scratch,
+             int runs, Before before_each, After after_each) {
   Case c;
-  c.peers = availablePeers();
+  c.peers = availablePeers(peers);
   for (Peer peer : c.peers) {
     Measure m;
     m.name = peerName(peer);
@@ -201,8 +217,26 @@ void printHeader(const Case& c) {
 
 // One row: the measure, its ratio to every peer, and its target when it has
 // one.  False when the target is missed or the count is wrong.
+// The ratios of the runs of m to those of peer, pair by pair (the runs are
+// interleaved, so pair r ran close together), each with the mean load
+// average of its pair; then the least and the median.
+void printPairs(const Measure& m, const Measure& peer) {
+  std::vector<double> ratios;
+  std::printf("    pairs x %s:", peer.name.c_str());
+  for (std::size_t r = 0; r < m.seconds.size() && r < peer.seconds.size(); ++r) {
+    const double ratio = peer.seconds[r] > 0 ? m.seconds[r] / peer.seconds[r] : 0;
+    ratios.push_back(ratio);
+    std::printf(" %.2f (load %.1f)", ratio, (m.loads[r] + peer.loads[r]) / 2);
+  }
+  if (!ratios.empty()) {
+    std::printf("; min %.2f, median %.2f", *std::min_element(ratios.begin(), ratios.end()),
+                median(ratios));
+  }
+  std::printf("\n");
+}
+
 bool printRow(const Case& c, const Measure& m, std::int64_t files, std::int64_t expected,
-              bool ratios, Peer target_peer = Peer::kBareWalker, double target = 0) {
+              bool ratios, Peer target_peer = Peer::kLeanWalker, double target = 0) {
   std::printf("  %-26s %8.3f %10s %9s", m.name.c_str(), m.wall(), grouped(files / m.wall()).c_str(),
               m.failed ? "failed" : grouped(double(m.matches)).c_str());
   for (std::size_t p = 0; p < c.peers.size(); ++p) {
@@ -228,13 +262,16 @@ bool printRow(const Case& c, const Measure& m, std::int64_t files, std::int64_t 
     met = false;
   }
   std::printf("\n");
+  if (ratios) {
+    if (const Measure* peer = peerRun(c, target_peer)) printPairs(m, *peer);
+  }
   return met;
 }
 
 struct Targets {
   double listed = 0;  // x the target peer; 0: none
   double nested = 0;
-  Peer peer = Peer::kBareWalker;
+  Peer peer = Peer::kLeanWalker;
 };
 
 bool printCase(const Case& c, const TreeCounts& counts, const Targets& targets) {
@@ -247,8 +284,8 @@ bool printCase(const Case& c, const TreeCounts& counts, const Targets& targets) 
   met &=
       printRow(c, c.nested.first, counts.files, counts.images, true, targets.peer, targets.nested);
   std::printf("  second scans, each in the process of a first scan (its kept listings reused):\n");
-  printRow(c, c.listed.second, counts.files, counts.images, true);
-  printRow(c, c.nested.second, counts.files, counts.images, true);
+  printRow(c, c.listed.second, counts.files, counts.images, true, targets.peer);
+  printRow(c, c.nested.second, counts.files, counts.images, true, targets.peer);
   const double in_walk = std::max(c.listed.first.longest_in_walk, c.nested.first.longest_in_walk);
   const double whole = std::max(c.listed.first.longest, c.nested.first.longest);
   const bool responsive = in_walk <= kFrame;
@@ -366,12 +403,14 @@ int main(int argc, char** argv) {
   const std::int64_t wide_files = flags.integer("wide-files", 4, 1);
   const int runs = static_cast<int>(flags.integer("runs", 5, 1));
   const int cold_runs = static_cast<int>(flags.integer("cold-runs", 3, 0));
+  const int slow_runs = static_cast<int>(flags.integer("slow-runs", 3, 0));
+  const long slow_delay = static_cast<long>(flags.integer("slow-delay", 2000, 0));
   const bool million = flags.given("million");
   const std::int64_t million_files = flags.integer("million-files", 1'000'000, 1);
   const std::int64_t million_folders = flags.integer("million-folders", 1000, 1);
   const std::string parent = flags.text("dir", defaultScratchParent());
   const int threads = static_cast<int>(flags.integer("threads", coreCount(), 1));
-  const std::string cases = "," + flags.text("cases", "warm,cold,wide") + ",";
+  const std::string cases = "," + flags.text("cases", "warm,cold,slow,wide") + ",";
   const auto runs_case = [&](const char* name) {
     return cases.find(std::string(",") + name + ",") != std::string::npos;
   };
@@ -383,7 +422,7 @@ int main(int argc, char** argv) {
       "a fresh process, against peers run on the same tree\n");
   std::printf("command: %s\n", commandLine(argc, argv).c_str());
   std::printf("%s\n", describeMachine(scratch.path()).c_str());
-  for (Peer peer : {Peer::kBareWalker, Peer::kFdOneThread, Peer::kFd, Peer::kFind}) {
+  for (Peer peer : kAllPeers) {
     std::printf("peer %-20s %s%s\n", peerName(peer), peerCommandText(peer).c_str(),
                 peerAvailable(peer) ? "" : "   (not installed: left out)");
   }
@@ -392,8 +431,9 @@ int main(int argc, char** argv) {
       "Scan_Start click is timed, from delivery to return (settings written, list file "
       "re-created, one pwrite per match, path box and count label, a yield per entry, first "
       "page shown).  A second scan: a second click in that process.  Peers: from spawn to "
-      "exit, output to a file; the bare walker times its own walk.  Each figure: the median "
-      "of the runs, peers and walks interleaved.\n\n");
+      "exit, output to a file; the walkers time their own walk.  Each figure: the median "
+      "of the runs, peers and walks interleaved; each ratio to a target's peer also pair "
+      "by pair, with the load average of the pair.\n\n");
   std::fflush(stdout);
   scratch.subfolder("app");
   bool all_met = true;
@@ -404,35 +444,55 @@ int main(int argc, char** argv) {
     const TreeCounts c = makeTree(tree, main_shape, threads);
     printTree("warm: main tree", c, main_shape);
     std::printf("  %d runs of each, on the page cache\n", runs);
-    const Case result = runCase(tree, scratch.path(), runs, nothing, nothing);
-    all_met &= printCase(result, c, Targets{1.5, 2.0, Peer::kBareWalker});
+    const Case result = runCase(kEveryPeer, tree, scratch.path(), runs, nothing, nothing);
+    all_met &= printCase(result, c, Targets{1.0, 1.2, Peer::kLeanWalker});
     removeTree(tree);
   }
 
-  if (cold_runs > 0 && runs_case("cold")) {
+  const bool cold_case = cold_runs > 0 && runs_case("cold");
+  const bool slow_case = slow_runs > 0 && runs_case("slow");
+  if (cold_case || slow_case) {
     std::string why_not;
     const long long inodes = (main_shape.files + main_shape.folders) * 2 + 10'000;
     auto cold = ColdFileSystem::make(scratch.path(), 8LL << 30, inodes, &why_not);
     if (!cold) {
-      std::printf("cold: SKIPPED: %s\n\n", why_not.c_str());
+      std::printf("cold and slow: SKIPPED: %s\n\n", why_not.c_str());
     } else if (!cold->mount()) {
-      std::printf("cold: SKIPPED: %s would not mount\n\n", cold->device().c_str());
+      std::printf("cold and slow: SKIPPED: %s would not mount\n\n", cold->device().c_str());
     } else {
       const std::string tree = cold->path() + "/tree";
       const TreeCounts c = makeTree(scratch.subfolder("cold/tree"), main_shape, threads);
       cold->unmount();
-      printTree("cold: main tree", c, main_shape);
-      std::printf(
-          "  on ext4 in an image on %s (direct I/O), mounted right before and unmounted right "
-          "after every command; %d runs of each\n",
-          cold->device().c_str(), cold_runs);
-      std::fflush(stdout);
-      const Case result = runCase(
-          tree, scratch.path(), cold_runs, [&] { cold->mount(); }, [&] { cold->unmount(); });
-      all_met &= printCase(result, c, Targets{1.0, 0, Peer::kFd});
-      cold->mount();
-      removeTree(tree);
-      cold->unmount();
+      const auto mount = [&] { cold->mount(); };
+      const auto unmount = [&] { cold->unmount(); };
+      if (cold_case) {
+        printTree("cold: main tree", c, main_shape);
+        std::printf(
+            "  on ext4 in an image on %s (direct I/O), mounted right before and unmounted right "
+            "after every command; %d runs of each\n",
+            cold->device().c_str(), cold_runs);
+        std::fflush(stdout);
+        const Case result = runCase(kEveryPeer, tree, scratch.path(), cold_runs, mount, unmount);
+        all_met &= printCase(result, c, Targets{0.8, 0, Peer::kFd});
+      }
+      if (slow_case) {
+        auto slow = SlowStorage::make(*cold, scratch.path(), slow_delay, &why_not);
+        if (!slow) {
+          std::printf("slow: SKIPPED: %s\n\n", why_not.c_str());
+        } else {
+          printTree("slow: main tree", c, main_shape);
+          std::printf(
+              "  the cold case's image served by slow_image_server (FUSE, every read answered "
+              "%ld µs after it came, 256 in flight at most) on %s (direct I/O), mounted "
+              "read-only right before and unmounted right after every command; %d runs of "
+              "each; the single-thread peers are left out (minutes each)\n",
+              slow_delay, cold->device().c_str(), slow_runs);
+          std::fflush(stdout);
+          const Case result =
+              runCase({Peer::kFd, Peer::kFd32}, tree, scratch.path(), slow_runs, mount, unmount);
+          all_met &= printCase(result, c, Targets{0.6, 0, Peer::kFd});
+        }
+      }
     }
   }
 
@@ -446,7 +506,7 @@ int main(int argc, char** argv) {
     const TreeCounts c = makeTree(tree, shape, threads);
     printTree("wide: one folder of subfolders", c, shape);
     std::printf("  %d runs of each, on the page cache\n", runs);
-    const Case result = runCase(tree, scratch.path(), runs, nothing, nothing);
+    const Case result = runCase(kEveryPeer, tree, scratch.path(), runs, nothing, nothing);
     all_met &= printCase(result, c, Targets{0, 3.0, Peer::kBareWalker});
     removeTree(tree);
   }
