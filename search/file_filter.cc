@@ -3,13 +3,23 @@
 #include "platform/text_codec.h"
 
 namespace rindova {
+namespace {
+
+// Whether text ends in the ASCII `ending` in any case, compared in place (the
+// walk tests every file it lists).  Its last bytes are its last characters:
+// in UTF-8 an ASCII byte is a character of its own.
+bool endsInAnyCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         equalsIgnoringAsciiCase(text.substr(text.size() - ending.size()), ending);
+}
+
+}  // namespace
 
 std::optional<int> typeBoxFor(std::string_view path) {
   static constexpr std::string_view kThreeLetter[] = {"BMP", "JPG", "GIF", "ICO", "WMF"};
-  const std::string last3 = asciiUpper(lastCharacters(path, 3));
   for (int k = 0; k < 5; ++k)
-    if (last3 == kThreeLetter[k]) return k;
-  if (asciiUpper(lastCharacters(path, 4)) == "JPEG") return 1;
+    if (endsInAnyCase(path, kThreeLetter[k])) return k;
+  if (endsInAnyCase(path, "JPEG")) return 1;
   return std::nullopt;
 }
 

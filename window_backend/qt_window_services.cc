@@ -111,7 +111,7 @@ void QtWindowServices::showWaitingCells(bool wait) {
   while (!waiting_.empty()) {
     const CellPrefetcher::Ticket ticket = waiting_.front().ticket;
     const bool late = std::chrono::steady_clock::now() >= waiting_.front().give_up;
-    if (!late && !cells_->finished(ticket, wait ? kYieldSlice : std::chrono::microseconds(0))) {
+    if (!late && !cells_->finished(ticket, wait ? kCellWaitSlice : std::chrono::microseconds(0))) {
       if (!wait) return;
       QCoreApplication::processEvents(QEventLoop::AllEvents);
       lastEvents_ = std::chrono::steady_clock::now();

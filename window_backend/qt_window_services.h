@@ -2,10 +2,10 @@
 
 // The window system of the program on Qt Widgets.  Requires a QApplication.
 //
-// yield() runs the event loop on a time slice: when less than a millisecond
-// has passed since it last processed events it returns at once, so that a
-// walk yielding after every directory entry costs a clock read per entry
-// while the window still answers within a frame.
+// yield() runs the event loop on a time slice: when less than kYieldSlice
+// (4 ms, a quarter of a frame) has passed since it last processed events it
+// returns at once, so that a walk yielding after every directory entry costs
+// a clock read per entry while the window still answers within a frame.
 //
 // The cells of a page are decoded ahead by workers.  A cell whose picture is
 // not ready when it is filled shows it inside the yield that follows, which
@@ -84,8 +84,12 @@ class QtWindowServices : public WindowServices {
   QMargins frameMargins() const { return frame_; }
   void rememberFrameMargins(const QMargins& margins) { frame_ = margins; }
 
-  // The least time between two runs of the event loop from yield().
-  static constexpr std::chrono::microseconds kYieldSlice{1000};
+  // The least time between two runs of the event loop from yield(): Stop is
+  // seen within a quarter of a frame.
+  static constexpr std::chrono::microseconds kYieldSlice{4000};
+  // How long the event loop waits at most for a cell's picture before it
+  // runs again.
+  static constexpr std::chrono::microseconds kCellWaitSlice{1000};
 
  private:
   WindowFonts fonts_;

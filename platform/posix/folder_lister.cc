@@ -148,14 +148,12 @@ bool FolderLister::listFolder(const std::string& folder) {
     }
     drop(it);
   }
-  if (walking_) {
+  if (walking_ && ahead_) {
     if (auto ahead = read_ahead_.take(folder)) {
       if (ahead->trusted && stated() && stampOf(st) == ahead->stamp) {
         *fresh_ = std::move(*ahead);
         listing_ = fresh_.get();
-        if (fresh_->entries.size() <= bound_.names && fresh_->bytes() <= bound_.bytes) {
-          keep(fresh_->stamp);
-        }
+        if (worthKeeping()) keep(fresh_->stamp);
         take(listing_, false);
         return true;
       }
@@ -173,6 +171,7 @@ bool FolderLister::listFolder(const std::string& folder) {
 // the folder was read whole within it and its times will tell a change.
 bool FolderLister::readFresh(const std::string& folder, const Place& place, bool relist) {
   const std::int64_t read_at = posix_detail::now();
+  const auto started = std::chrono::steady_clock::now();
   const int flags = kFolderOpenFlags | (place.no_follow ? O_NOFOLLOW : 0);
   const int fd = sys([&] { return ::openat(place.at, place.name, flags); });
   struct stat st;
@@ -187,8 +186,10 @@ bool FolderLister::readFresh(const std::string& folder, const Place& place, bool
   folder_listing_ = true;
   reader_.start(fd);
   bool whole = false;
-  for (;;) {
-    if (!readEntry()) {
+  for (bool first = true;; first = false) {
+    const bool more = readEntry();
+    if (first && walking_ && !ahead_) noteReadTime(std::chrono::steady_clock::now() - started);
+    if (!more) {
       whole = true;
       break;
     }
@@ -196,7 +197,7 @@ bool FolderLister::readFresh(const std::string& folder, const Place& place, bool
   }
   if (whole && posix_detail::settledBefore(st, read_at) && times_.followEntries(st.st_dev, fd)) {
     fresh_->trusted = true;
-    keep(stampOf(st));
+    if (worthKeeping()) keep(stampOf(st));
   }
   if (!relist) askReadAhead();
   return true;
@@ -205,7 +206,7 @@ bool FolderLister::readFresh(const std::string& folder, const Place& place, bool
 // The subfolders of the folder just entered, in listing order, which is the
 // order both walks enter them in.
 void FolderLister::askReadAhead() {
-  if (!asking_ || !listing_->trusted) return;
+  if (!asking_ || !ahead_ || !listing_->trusted) return;
   std::vector<std::string> folders = listing_->subfolders();
   std::erase_if(folders, [&](const std::string& path) { return by_folder_.contains(path); });
   read_ahead_.ask(folders);
@@ -282,9 +283,31 @@ void FolderLister::releaseTrail() {
   while (!trail_.empty()) popTrail();
 }
 
+// Within the bound; and in a walk only a folder with subfolders, which the
+// nested walk lists again after each of them: no walk lists a folder
+// without subfolders twice, and a kept listing costs the walk its upkeep.
+bool FolderLister::worthKeeping() const {
+  return fresh_->entries.size() <= bound_.names && fresh_->bytes() <= bound_.bytes &&
+         (!walking_ || fresh_->subfolder_count > 0);
+}
+
+// Opening a folder and reading its first entries (one getdents64) takes a
+// few µs from a page cache and a device's latency from storage: once reads
+// in a row have taken long, the read ahead starts.
+void FolderLister::noteReadTime(std::chrono::steady_clock::duration taken) {
+  const auto slow = read_ahead_.bound().slow_read;
+  if (taken <= slow) {
+    slow_reads_ = 0;
+  } else if (++slow_reads_ >= kSlowReadsInARow) {
+    ahead_ = true;
+  }
+}
+
 void FolderLister::beginWalk() {
   walking_ = true;
   asking_ = true;
+  ahead_ = read_ahead_.bound().slow_read.count() == 0;
+  slow_reads_ = 0;
   times_.forget();
 }
 
@@ -296,6 +319,7 @@ void FolderLister::stopWalkAhead() {
 void FolderLister::endWalk() {
   walking_ = false;
   asking_ = false;
+  ahead_ = false;
   read_ahead_.stop();
   closeListing();
   state_ = State::kNone;

@@ -26,11 +26,13 @@
 //    as empty, like a vanished folder: the walk never leaves its tree.  Any
 //    other folder (the first of a walk) is opened by its path, as named.
 //  * Between beginWalk() and endWalk() the subfolders of each folder entered
-//    are read ahead on worker threads (folder_read_ahead.h); a listing read
-//    ahead is taken only when a stat of the folder, relative to its parent
-//    on the trail, shows the stamp it was read with, and the rules of the
-//    kept listings below decide when a stamp can be trusted.  endWalk()
-//    stops the read ahead and closes the trail.
+//    are read ahead on worker threads (folder_read_ahead.h), once the walk's
+//    own reads have shown the storage slow (ReadAheadBound::slow_read); on a
+//    page cache the walk reads every folder itself.  A listing read ahead is
+//    taken only when a stat of the folder, relative to its parent on the
+//    trail, shows the stamp it was read with, and the rules of the kept
+//    listings below decide when a stamp can be trusted.  endWalk() stops the
+//    read ahead and closes the trail.
 //
 // The cache of unchanged folders:
 //  * Folder listings are kept for reuse, the most recently used first, within
@@ -43,7 +45,8 @@
 //    listing gives the same names in the same order as the read it came from;
 //    a symbolic link in it is followed again when the listing reaches it, as a
 //    fresh read would.
-//  * Kept are only folders that were complete within the bound, on file
+//  * Kept are only folders that were complete within the bound (in a walk,
+//    only those with subfolders, which the nested walk lists again), on file
 //    systems that change a folder's times with its entries (ext2/3/4, XFS,
 //    Btrfs, F2FS, ZFS, bcachefs, tmpfs, overlayfs), and not changed in the
 //    kListingSettleTime before they were read (two seconds for times in whole
@@ -54,6 +57,7 @@
 //  * Keeping a listing drops the least recently used others until all fit
 //    the bound again; the listing in progress is never dropped.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -90,7 +94,7 @@ inline constexpr std::size_t kTrailDescriptors = 16;
 
 class FolderLister {
  public:
-  explicit FolderLister(ListingCacheBound bound = {}, ReadAheadBound read_ahead = {});
+  explicit FolderLister(ListingCacheBound bound = {}, ReadAheadBound read_ahead = kWalkReadAhead);
   ~FolderLister();
   FolderLister(const FolderLister&) = delete;
   FolderLister& operator=(const FolderLister&) = delete;
@@ -164,10 +168,12 @@ class FolderLister {
   FolderEntry* nextListed();
   // The entry that path names when the listing in progress gave it out.
   const FolderEntry* known(std::string_view path);
+  bool worthKeeping() const;
   void keep(const FolderStamp& stamp);
   void drop(Kept::iterator it);
   int folderFd();
   void askReadAhead();
+  void noteReadTime(std::chrono::steady_clock::duration taken);
 
   const ListingCacheBound bound_;
   State state_ = State::kNone;
@@ -186,6 +192,8 @@ class FolderLister {
   std::size_t trail_open_ = 0;
   bool walking_ = false;  // listings read ahead are taken
   bool asking_ = false;   // folders entered have their subfolders read ahead
+  bool ahead_ = false;    // the read ahead of this walk has started
+  int slow_reads_ = 0;    // the walk's own folder reads in a row that were slow
   posix_detail::FileSystemTimes times_;
   FolderReadAhead read_ahead_;
 

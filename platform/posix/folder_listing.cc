@@ -110,6 +110,7 @@ bool FileSystemTimes::followEntries(dev_t device, int fd) {
 
 void FolderListing::add(std::string_view name, EntryKind kind, bool link) {
   entries.push_back({names.size(), static_cast<std::uint8_t>(name.size()), kind, link});
+  if (kind == EntryKind::kFolder && !link && !isDotName(name)) ++subfolder_count;
   names.append(name);
   names.push_back('\0');
 }
@@ -128,6 +129,7 @@ void FolderListing::clear() {
   name_slots.clear();
   indexed = 0;
   counted_bytes = 0;
+  subfolder_count = 0;
 }
 
 std::optional<std::size_t> FolderListing::find(std::string_view name, std::size_t below) {

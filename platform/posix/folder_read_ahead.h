@@ -25,6 +25,7 @@
 //    those.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <list>
@@ -47,7 +48,24 @@ struct ReadAheadBound {
   std::size_t queued = 8192;             // folders waiting for a worker
   std::size_t folder_names = 64 * 1024;  // a larger folder is left to the walk
   std::size_t folder_bytes = 4 * 1024 * 1024;
+  // The read ahead of a walk starts only once kSlowReadsInARow folders the
+  // walk read itself each took longer than this to open and give their
+  // first entries; zero: from the walk's first folder.
+  std::chrono::microseconds slow_read{0};
 };
+
+// Slow folder reads in a row that show a walk's storage makes it wait.
+inline constexpr int kSlowReadsInARow = 2;
+
+// The program's read ahead.  On a page cache a folder opens and gives its
+// first entries in a few µs, and the walk reads every folder itself faster
+// than it could take them from workers.  Storage that makes it wait (a
+// cold disk, a network share) shows in a few reads of a few hundred µs;
+// then every worker starts at once, so that up to 32 folders are read side
+// by side, still taken in the walk's order.
+inline constexpr ReadAheadBound kWalkReadAhead{.threads = 32,
+                                               .first_threads = 32,
+                                               .slow_read = std::chrono::microseconds(200)};
 
 // What the read ahead holds at one moment.
 struct ReadAheadUse {
@@ -82,6 +100,7 @@ class FolderReadAhead {
   void cancel();
   void stop();
   ReadAheadUse use() const;
+  const ReadAheadBound& bound() const { return bound_; }
 
  private:
   enum class State { kQueued, kReading, kReady };

@@ -51,7 +51,7 @@ class PosixFileServices final : public FileServices {
   // naming: the calls that give a written file its name, the system's
   // unless a test plays another file system (naming_calls.h).
   explicit PosixFileServices(std::string application_folder, ListingCacheBound bound = {},
-                             ReadAheadBound read_ahead = {},
+                             ReadAheadBound read_ahead = kWalkReadAhead,
                              const NamingCalls& naming = systemNamingCalls());
   ~PosixFileServices() override;
   PosixFileServices(const PosixFileServices&) = delete;

@@ -247,6 +247,39 @@ TEST_F(ChangingTreeTest, SubfolderSwappedForALinkAfterTheListingIsNotFollowed) {
   }
 }
 
+// On a page cache the walk reads every folder itself; folder reads that
+// wait (here: every read counted slow) start the read ahead.
+TEST_F(ChangingTreeTest, ReadAheadStartsOnlyOnceTheWalksOwnReadsAreSlow) {
+  const std::string tree = root_ + "/Ahead";
+  for (int k = 0; k < 40; ++k) {
+    fs::create_directories(tree + numbered("/d", k) + "/e");
+    std::ofstream(tree + numbered("/d", k) + "/p.jpg") << "p";
+  }
+  std::this_thread::sleep_for(kListingSettleTime + std::chrono::milliseconds(30));
+  struct Case {
+    const char* name;
+    std::chrono::microseconds slow_read;
+    bool reads_ahead;
+  };
+  for (const Case& c : {Case{"page cache, the program's bound", kWalkReadAhead.slow_read, false},
+                        Case{"every read slow", std::chrono::microseconds(1), true}}) {
+    for (const bool listed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (listed ? ", listed walk" : ", nested walk"));
+      ReadAheadBound bound = kWalkReadAhead;
+      bound.slow_read = c.slow_read;
+      RealScan scan(root_ + "/app", listed ? tree + "/" : tree, bound);
+      int most_threads = 0;
+      scan.ui.on_each_yield = [&](int) {
+        most_threads = std::max(most_threads, scan.files.readAheadUse().threads);
+      };
+      ASSERT_TRUE(scan.clickScanStart());
+      EXPECT_EQ(scan.found().size(), 40u);
+      EXPECT_EQ(most_threads > 0, c.reads_ahead) << most_threads;
+      EXPECT_EQ(scan.files.readAheadUse().threads, 0);
+    }
+  }
+}
+
 // How the subfolders not entered yet change once they have been read ahead.
 enum class Change { kDeleted, kReplacedByFolder, kReplacedByFile, kSwappedForLink };
 
