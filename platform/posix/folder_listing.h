@@ -100,7 +100,7 @@ struct FolderListing {
   // out is asked about.
   std::vector<std::uint32_t> name_slots;
   std::size_t indexed = 0;
-  std::size_t counted_bytes = 0;  // while kept
+  std::size_t counted_bytes = 0;    // while kept
   std::size_t subfolder_count = 0;  // real subfolders, not "." and ".."
 
   std::string_view name(const FolderEntry& entry) const {

@@ -63,9 +63,8 @@ inline constexpr int kSlowReadsInARow = 2;
 // cold disk, a network share) shows in a few reads of a few hundred µs;
 // then every worker starts at once, so that up to 32 folders are read side
 // by side, still taken in the walk's order.
-inline constexpr ReadAheadBound kWalkReadAhead{.threads = 32,
-                                               .first_threads = 32,
-                                               .slow_read = std::chrono::microseconds(200)};
+inline constexpr ReadAheadBound kWalkReadAhead{
+    .threads = 32, .first_threads = 32, .slow_read = std::chrono::microseconds(200)};
 
 // What the read ahead holds at one moment.
 struct ReadAheadUse {
