@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/file_services.h"
@@ -34,7 +35,10 @@ std::string lastName(std::string_view folder) {
 }  // namespace
 
 FolderLister::FolderLister(ListingCacheBound bound, ReadAheadBound read_ahead)
-    : bound_(bound), fresh_(std::make_unique<FolderListing>()), read_ahead_(read_ahead) {}
+    : bound_(bound),
+      fresh_(std::make_unique<FolderListing>()),
+      slow_sign_(read_ahead.slow_read),
+      read_ahead_(read_ahead) {}
 
 FolderLister::~FolderLister() { endWalk(); }
 
@@ -292,22 +296,20 @@ bool FolderLister::worthKeeping() const {
 }
 
 // Opening a folder and reading its first entries (one getdents64) takes a
-// few µs from a page cache and a device's latency from storage: once reads
-// in a row have taken long, the read ahead starts.
+// few µs from a page cache and a device's latency from storage.
 void FolderLister::noteReadTime(std::chrono::steady_clock::duration taken) {
-  const auto slow = read_ahead_.bound().slow_read;
-  if (taken <= slow) {
-    slow_reads_ = 0;
-  } else if (++slow_reads_ >= kSlowReadsInARow) {
-    ahead_ = true;
-  }
+  ahead_ = slow_sign_.note(taken, [] {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+  });
 }
 
 void FolderLister::beginWalk() {
   walking_ = true;
   asking_ = true;
   ahead_ = read_ahead_.bound().slow_read.count() == 0;
-  slow_reads_ = 0;
+  slow_sign_.forget();
   times_.forget();
 }
 

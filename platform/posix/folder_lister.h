@@ -193,7 +193,7 @@ class FolderLister {
   bool walking_ = false;  // listings read ahead are taken
   bool asking_ = false;   // folders entered have their subfolders read ahead
   bool ahead_ = false;    // the read ahead of this walk has started
-  int slow_reads_ = 0;    // the walk's own folder reads in a row that were slow
+  SlowReadSign slow_sign_;
   posix_detail::FileSystemTimes times_;
   FolderReadAhead read_ahead_;
 

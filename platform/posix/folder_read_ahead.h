@@ -10,11 +10,11 @@
 //    everything queued earlier; a worker that has read a folder queues its
 //    subfolders where that folder stood, so the queue keeps the walk's own
 //    order however the reads end, and the workers run ahead of the walk.
-//  * Two workers start with the first folders asked for, and one more (up
-//    to the bound) each time the walk has found its folder not yet read
-//    sixteen times (not counting while the bound holds them back): on a page
-//    cache two keep ahead of the walk without taking processor time and the
-//    lock from it; on a cold disk more reads are in flight at once.
+//  * first_threads workers start with the first folders asked for, and one
+//    more (up to the bound) each time the walk has found its folder not yet
+//    read sixteen times (not counting while the bound holds them back).  The
+//    program's bound (kWalkReadAhead) is asked only once reads have shown
+//    slow storage, and starts every worker at once.
 //  * Bounded: ReadAheadBound caps the threads, the listings read and not yet
 //    taken (count and bytes), the folders queued, and the size of one
 //    listing.  Each worker holds at most one folder open, while it reads it.
@@ -48,23 +48,51 @@ struct ReadAheadBound {
   std::size_t queued = 8192;             // folders waiting for a worker
   std::size_t folder_names = 64 * 1024;  // a larger folder is left to the walk
   std::size_t folder_bytes = 4 * 1024 * 1024;
-  // The read ahead of a walk starts only once kSlowReadsInARow folders the
-  // walk read itself each took longer than this to open and give their
-  // first entries; zero: from the walk's first folder.
+  // The read ahead of a walk starts only once its own folder reads show
+  // that the storage makes it wait (SlowReadSign); zero: from the walk's
+  // first folder.
   std::chrono::microseconds slow_read{0};
 };
 
-// Slow folder reads in a row that show a walk's storage makes it wait.
-inline constexpr int kSlowReadsInARow = 2;
+// Tells from a walk's own folder reads (open and first entries) whether its
+// storage makes it wait: two reads in a row each longer than slow_read, the
+// thread having slept (a voluntary context switch) between the end of the
+// first and the end of the second.  On a busy machine the scheduler also
+// makes reads long, by giving the processor to another program, but that is
+// an involuntary switch and no sign of slow storage.
+class SlowReadSign {
+ public:
+  explicit SlowReadSign(std::chrono::microseconds slow_read) : slow_read_(slow_read) {}
+  void forget() { slow_ = false; }
+  // One read and how long it took; `sleeps` gives how often the thread has
+  // slept so far, asked only after a slow read.  True once the sign shows.
+  template <typename Sleeps>
+  bool note(std::chrono::steady_clock::duration taken, Sleeps sleeps) {
+    if (taken <= slow_read_) {
+      slow_ = false;
+      return false;
+    }
+    const long now = sleeps();
+    const bool shown = slow_ && now > sleeps_;
+    slow_ = true;
+    sleeps_ = now;
+    return shown;
+  }
+
+ private:
+  std::chrono::microseconds slow_read_;
+  bool slow_ = false;  // the latest read was slow
+  long sleeps_ = 0;    // as it ended
+};
 
 // The program's read ahead.  On a page cache a folder opens and gives its
 // first entries in a few µs, and the walk reads every folder itself faster
 // than it could take them from workers.  Storage that makes it wait (a
-// cold disk, a network share) shows in a few reads of a few hundred µs;
-// then every worker starts at once, so that up to 32 folders are read side
+// cold disk, a network share) shows in two reads of a few hundred µs;
+// then every worker starts at once, so that up to 64 folders are read side
 // by side, still taken in the walk's order.
 inline constexpr ReadAheadBound kWalkReadAhead{
-    .threads = 32, .first_threads = 32, .slow_read = std::chrono::microseconds(200)};
+    .threads = 64, .first_threads = 64, .slow_read = std::chrono::microseconds(100)};
 
 // What the read ahead holds at one moment.
 struct ReadAheadUse {

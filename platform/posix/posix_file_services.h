@@ -11,7 +11,8 @@
 //    the listings of recent unchanged folders for reuse within a
 //    ListingCacheBound, opens each walked subfolder relative to its parent
 //    without following a link, and during a walk reads folders ahead on
-//    worker threads within a ReadAheadBound.
+//    worker threads within a ReadAheadBound once the walk's own reads have
+//    shown slow storage (kWalkReadAhead by default).
 //  * copyFile() and writeWholeFile() write the new content to an unnamed
 //    file (O_TMPFILE) in the target's folder, or where the file system has
 //    none, to a hidden temporary file beside it, and then link or rename it

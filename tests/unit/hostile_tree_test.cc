@@ -247,8 +247,9 @@ TEST_F(ChangingTreeTest, SubfolderSwappedForALinkAfterTheListingIsNotFollowed) {
   }
 }
 
-// On a page cache the walk reads every folder itself; folder reads that
-// wait (here: every read counted slow) start the read ahead.
+// On a page cache the walk reads every folder itself, with the program's
+// bound, also on a machine so busy that the scheduler makes reads long; a
+// bound without the wait for slow reads reads ahead from the first folder.
 TEST_F(ChangingTreeTest, ReadAheadStartsOnlyOnceTheWalksOwnReadsAreSlow) {
   const std::string tree = root_ + "/Ahead";
   for (int k = 0; k < 40; ++k) {
@@ -262,7 +263,7 @@ TEST_F(ChangingTreeTest, ReadAheadStartsOnlyOnceTheWalksOwnReadsAreSlow) {
     bool reads_ahead;
   };
   for (const Case& c : {Case{"page cache, the program's bound", kWalkReadAhead.slow_read, false},
-                        Case{"every read slow", std::chrono::microseconds(1), true}}) {
+                        Case{"from the first folder", std::chrono::microseconds(0), true}}) {
     for (const bool listed : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (listed ? ", listed walk" : ", nested walk"));
       ReadAheadBound bound = kWalkReadAhead;
@@ -279,6 +280,35 @@ TEST_F(ChangingTreeTest, ReadAheadStartsOnlyOnceTheWalksOwnReadsAreSlow) {
     }
   }
 }
+
+// The reads that show slow storage: each step a read's time (µs) and how
+// often the thread has slept by its end.
+struct SignCase {
+  const char* name;
+  std::vector<std::pair<int, long>> reads;
+  bool shown;
+};
+
+class SlowReadSignTest : public ::testing::TestWithParam<SignCase> {};
+
+TEST_P(SlowReadSignTest, ShowsOnlyForTwoSlowReadsInARowThatSlept) {
+  SlowReadSign sign(std::chrono::microseconds(100));
+  bool shown = false;
+  for (const auto& [micros, sleeps] : GetParam().reads)
+    shown = sign.note(std::chrono::microseconds(micros), [&] { return sleeps; });
+  EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlowReadSignTest,
+    ::testing::Values(SignCase{"FastReads", {{5, 0}, {8, 0}, {90, 1}, {100, 2}}, false},
+                      SignCase{"TwoSlowReadsThatSlept", {{5, 0}, {900, 1}, {2000, 2}}, true},
+                      SignCase{"OneSlowRead", {{5, 0}, {900, 1}}, false},
+                      SignCase{"SlowReadsApart", {{900, 1}, {5, 1}, {900, 2}}, false},
+                      // Made long by the scheduler: the thread never slept.
+                      SignCase{"SlowReadsOfABusyMachine", {{900, 3}, {900, 3}, {700, 3}}, false},
+                      SignCase{"SleptOnlyBeforeTheFirst", {{900, 4}, {800, 4}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // How the subfolders not entered yet change once they have been read ahead.
 enum class Change { kDeleted, kReplacedByFolder, kReplacedByFile, kSwappedForLink };
