@@ -294,8 +294,8 @@ class SlowReadSignTest : public ::testing::TestWithParam<SignCase> {};
 TEST_P(SlowReadSignTest, ShowsOnlyForTwoSlowReadsInARowThatSlept) {
   SlowReadSign sign(std::chrono::microseconds(100));
   bool shown = false;
-  for (const auto& [micros, sleeps] : GetParam().reads)
-    shown = sign.note(std::chrono::microseconds(micros), [&] { return sleeps; });
+  for (const auto& read : GetParam().reads)
+    shown = sign.note(std::chrono::microseconds(read.first), [&] { return read.second; });
   EXPECT_EQ(shown, GetParam().shown);
 }
 
