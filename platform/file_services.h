@@ -55,6 +55,17 @@ class FileServices {
   // listing was ever started.
   virtual std::optional<std::string> listNext() = 0;
 
+  // listNext() into a buffer of the caller's: false where listNext() fails,
+  // otherwise true with name set to what it gives.  The walks list every
+  // entry through it, so that a name costs no allocation once the buffer
+  // has grown.
+  virtual bool listNextInto(std::string& name) {
+    auto next = listNext();
+    if (!next) return false;
+    name = std::move(*next);
+    return true;
+  }
+
   // Passes the names of the listing in progress up to and including the
   // next one equal to name (the nested walk finding its place again after a
   // subfolder): true then, and listNext() goes on after it.  False when no

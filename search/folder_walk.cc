@@ -29,6 +29,7 @@ struct WalkControls {
   // The count the label shows: its caption is made anew only when the count
   // has changed, and so is right after every file.
   std::int32_t shown_count = 0;
+  std::string caption;  // one buffer for every caption of the count
 };
 
 // Brackets a walk for the file services (work ahead of it, folders held).
@@ -80,7 +81,8 @@ Outcome fileTest(MainContext& ctx, WalkControls& controls, const std::string& pa
   }
   if (state.Hit) recordMatch(ctx, path);
   if (state.FileCount != 0 && state.FileCount != controls.shown_count) {
-    controls.count.setCaption("ﾌｧｲﾙ数  " + formatCount(state.FileCount));
+    controls.caption.assign("ﾌｧｲﾙ数  ").append(formatCount(state.FileCount));
+    controls.count.setCaption(controls.caption);
     controls.shown_count = state.FileCount;
   }
   return Outcome::Done;
@@ -113,9 +115,7 @@ Outcome walkNested(MainContext& ctx, WalkControls& controls, const std::string& 
       return Outcome::Failed;
     }
     if (ctx.ended) return Outcome::Done;
-    auto next = files.listNext();
-    if (!next) return Outcome::Failed;
-    name = std::move(*next);
+    if (!files.listNextInto(name)) return Outcome::Failed;
     ctx.ui.yield();
     if (stopSeen(ctx)) break;
   }
@@ -140,7 +140,7 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
       }
     }
     if (ctx.ended) return;
-    name = files.listNext().value_or(std::string());
+    if (!files.listNextInto(name)) name.clear();
     ctx.ui.yield();
     if (stopSeen(ctx)) return;
   }

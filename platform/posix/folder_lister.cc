@@ -64,7 +64,7 @@ std::string FolderLister::first(std::string_view pattern, bool include_folders) 
     if (!listFolder(*path)) return "";
     prefix_ = *path;
     state_ = State::kFolder;
-    return nextFolderEntry();
+    return std::string(nextFolderEntry());
   }
 
   // One named entry: its name is the last part of the path.
@@ -376,26 +376,35 @@ FolderLister::FolderEntry* FolderLister::nextListed() {
   }
 }
 
-std::string FolderLister::nextFolderEntry() {
+// A view into the listing, valid until the next first() or next().
+std::string_view FolderLister::nextFolderEntry() {
   const FolderEntry* entry = nextListed();
-  return entry == nullptr ? std::string() : std::string(listing_->name(*entry));
+  return entry == nullptr ? std::string_view() : listing_->name(*entry);
 }
 
 std::optional<std::string> FolderLister::next() {
+  std::string name;
+  if (!nextInto(name)) return std::nullopt;
+  return name;
+}
+
+bool FolderLister::nextInto(std::string& name) {
   switch (state_) {
     case State::kFolder:
-      return nextFolderEntry();
+      name.assign(nextFolderEntry());
+      return true;
     case State::kSingle:
       state_ = State::kExhausted;
-      return std::string();
+      name.clear();
+      return true;
     case State::kExhausted:
       state_ = State::kFailed;
-      return std::nullopt;
+      return false;
     case State::kNone:
     case State::kFailed:
-      return std::nullopt;
+      return false;
   }
-  return std::nullopt;
+  return false;
 }
 
 bool FolderLister::skipTo(std::string_view name) {

@@ -105,6 +105,8 @@ class FolderLister {
   // The next name of the listing in progress; "" once it is exhausted, and
   // nullopt when called again after that or before any listing.
   std::optional<std::string> next();
+  // next() into name's buffer; false where next() gives nullopt.
+  bool nextInto(std::string& name);
   // Passes the names of the listing in progress up to and including the next
   // one equal to name; false (the listing failed, as next() does after "")
   // when none is.
@@ -163,7 +165,7 @@ class FolderLister {
   int trailFd(std::size_t index);
   void limitOpenTrail();
   bool readEntry();
-  std::string nextFolderEntry();
+  std::string_view nextFolderEntry();
   // The next entry the listing gives out; nullptr at its end.
   FolderEntry* nextListed();
   // The entry that path names when the listing in progress gave it out.

@@ -107,6 +107,8 @@ std::string PosixFileServices::listFirst(std::string_view pattern, bool include_
 
 std::optional<std::string> PosixFileServices::listNext() { return lister_->next(); }
 
+bool PosixFileServices::listNextInto(std::string& name) { return lister_->nextInto(name); }
+
 bool PosixFileServices::listSkipTo(std::string_view name) { return lister_->skipTo(name); }
 
 void PosixFileServices::beginWalk() { lister_->beginWalk(); }

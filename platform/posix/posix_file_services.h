@@ -68,6 +68,7 @@ class PosixFileServices final : public FileServices {
   std::string applicationFolder() const override;
   std::string listFirst(std::string_view pattern, bool include_folders) override;
   std::optional<std::string> listNext() override;
+  bool listNextInto(std::string& name) override;
   bool listSkipTo(std::string_view name) override;
   void beginWalk() override;
   void stopWalkAhead() override;

@@ -172,6 +172,29 @@ TYPED_TEST(FileServicesContractTest, ListNextFailsAfterTheEndAndWithoutListing) 
   EXPECT_EQ(this->files().listNext(), std::nullopt);
 }
 
+// The walks list through a buffer of their own: the same names as listNext,
+// the buffer's earlier name overwritten, and the same failures.
+TYPED_TEST(FileServicesContractTest, ListNextIntoGivesWhatListNextGives) {
+  this->makeSampleTree();
+  std::string name = "a name longer than the small-string buffer of std::string";
+  EXPECT_FALSE(this->files().listNextInto(name)) << "no listing started";
+  Names into;
+  for (name = this->files().listFirst(this->folder(), true); !name.empty();) {
+    into.push_back(name);
+    ASSERT_TRUE(this->files().listNextInto(name));
+  }
+  EXPECT_EQ(into, listAll(this->files(), this->folder(), true));
+  EXPECT_EQ(this->files().listFirst(this->at("Sub/"), false), "c.bmp");
+  ASSERT_TRUE(this->files().listNextInto(name));
+  EXPECT_EQ(name, "");
+  EXPECT_FALSE(this->files().listNextInto(name));
+  // One named entry: its name, then the end, then the failure.
+  EXPECT_EQ(this->files().listFirst(this->at("a.jpg"), false), "a.jpg");
+  ASSERT_TRUE(this->files().listNextInto(name));
+  EXPECT_EQ(name, "");
+  EXPECT_FALSE(this->files().listNextInto(name));
+}
+
 TYPED_TEST(FileServicesContractTest, ListFirstAbandonsTheListingInProgress) {
   this->makeSampleTree();
   this->backend_.makeFile(this->at("Sub/d.bmp"), "d");
