@@ -112,6 +112,15 @@ void SmoothCorners(RasterSurface& surface, int w, int h, int shadow_depth, int c
   }
 }
 
+FrameScale frameScaleFor(double twips_per_pixel, int shadow_depth, int corner_depth) {
+  if (!(twips_per_pixel > 0)) twips_per_pixel = kTwipsPerPixel;
+  const double ratio = kTwipsPerPixel / twips_per_pixel;
+  auto scaled = [ratio](int value) {
+    return static_cast<int>(std::clamp<double>(std::nearbyint(value * ratio), -32768.0, 32767.0));
+  };
+  return {std::max(1, scaled(1)), scaled(shadow_depth), scaled(corner_depth)};
+}
+
 void DrawFrame(RasterSurface& surface, const FrameProperties& properties,
                const FrameContext& context) {
   const Colour bg =
@@ -122,7 +131,10 @@ void DrawFrame(RasterSurface& surface, const FrameProperties& properties,
   const bool rounded = properties.frame_style == 0;
   if (!rounded && properties.frame_style != 1) return;
 
-  const int cd = properties.corner_depth;
+  const std::int16_t held_depth = std::max<std::int16_t>(properties.shadow_depth, 1);
+  const FrameScale scale =
+      frameScaleFor(context.twips_per_pixel, held_depth, properties.corner_depth);
+  const int cd = scale.corner_depth;
   auto shape = [&](int left, int top, int right, int bottom) {
     if (rounded)
       surface.roundRect(left, top, right, bottom, cd, cd);
@@ -133,16 +145,18 @@ void DrawFrame(RasterSurface& surface, const FrameProperties& properties,
   if (!properties.show_shadow) {
     surface.setFill(FillStyle::Solid, properties.fill_colour);
     surface.setPen(properties.border_colour);
+    surface.setPenWidth(scale.pen);
     shape(0, 0, w, h);
     return;
   }
 
   // The ring colours divide by the depth, and an opacity outside 0..100 would
   // give parts outside 0..255: both are held where their setters keep them.
-  const std::int16_t sd = std::max<std::int16_t>(properties.shadow_depth, 1);
+  const auto sd = static_cast<std::int16_t>(std::max(scale.shadow_depth, 1));
   const std::int16_t opacity = std::clamp<std::int16_t>(properties.shadow_opacity, 0, 100);
   const Colour base = BlendColour(0, bg, 100, static_cast<std::int16_t>(100 - opacity));
   surface.setFill(FillStyle::Transparent, 0);
+  surface.setPenWidth(1);
   for (int i = 0; i <= sd; ++i) {
     surface.setPen(BlendColour(base, bg, sd, static_cast<std::int16_t>(i)));
     shape(2 * sd - i, 2 * sd - i, w - sd + i, h - sd + i);
@@ -150,6 +164,7 @@ void DrawFrame(RasterSurface& surface, const FrameProperties& properties,
   if (rounded) SmoothCorners(surface, w, h, sd, cd);
   surface.setFill(FillStyle::Solid, properties.fill_colour);
   surface.setPen(properties.border_colour);
+  surface.setPenWidth(scale.pen);
   shape(0, 0, w - sd, h - sd);
 }
 

@@ -73,10 +73,26 @@ struct FrameContext {
   double twips_per_pixel = kTwipsPerPixel;
 };
 
+// The pixel sizes of a panel's drawing on a surface of `twips_per_pixel`:
+// its outline's pen, shadow depth and corner depth, each the layout's value
+// times the screen's pixel ratio (15 / twips_per_pixel) rounded to whole
+// pixels (ties to even), so that a panel on a screen scaled to 200 % is the
+// panel of a plain screen at twice the resolution.  At ratio 1: a one-pixel
+// pen and the depths as given.
+struct FrameScale {
+  int pen = 1;
+  int shadow_depth = 5;
+  int corner_depth = 10;
+  friend bool operator==(const FrameScale&, const FrameScale&) = default;
+};
+FrameScale frameScaleFor(double twips_per_pixel, int shadow_depth, int corner_depth);
+
 // The whole paint: clears the surface to the background and draws the frame
-// (and the shadow) that the properties describe.  Properties outside the
-// ranges their setters keep are drawn held within them: a shadow depth below
-// 1 as 1, a shadow opacity as 0..100.
+// (and the shadow) that the properties describe, at the surface's scale
+// (frameScaleFor): the rings step one surface pixel each, the outline is
+// drawn with the scaled pen.  Properties outside the ranges their setters
+// keep are drawn held within them: a shadow depth below 1 as 1, a shadow
+// opacity as 0..100.
 void DrawFrame(RasterSurface& surface, const FrameProperties& properties,
                const FrameContext& context);
 

@@ -50,8 +50,8 @@ void MemorySurface::roundRect(int left, int top, int right, int bottom, int elli
 
 void MemorySurface::shape(int left, int top, int right, int bottom, int ellipse_width,
                           int ellipse_height) {
-  rasteriseShape(left, top, right, bottom, ellipse_width, ellipse_height, size_.width, size_.height,
-                 [this](SpanKind kind, int y, int x_begin, int x_end) {
+  rasteriseShape(left, top, right, bottom, ellipse_width, ellipse_height, pen_width_, size_.width,
+                 size_.height, [this](SpanKind kind, int y, int x_begin, int x_end) {
                    if (kind == SpanKind::Outline)
                      fillSpan(y, x_begin, x_end, pen_);
                    else if (fill_style_ == FillStyle::Solid)

@@ -31,6 +31,7 @@ class MemorySurface : public RasterSurface {
   void clear(Colour background) override;
   Colour background() const override { return background_; }
   void setPen(Colour colour) override { pen_ = colour & 0x00FFFFFF; }
+  void setPenWidth(int width) override { pen_width_ = width; }
   void setFill(FillStyle style, Colour colour) override;
   void rectangle(int left, int top, int right, int bottom) override;
   void roundRect(int left, int top, int right, int bottom, int ellipse_width,
@@ -51,6 +52,7 @@ class MemorySurface : public RasterSurface {
   std::vector<Colour> pixels_;
   Colour background_ = 0x00FFFFFF;
   Colour pen_ = 0;
+  int pen_width_ = 1;
   FillStyle fill_style_ = FillStyle::Solid;
   Colour fill_ = 0x00FFFFFF;
   long long pixel_writes_ = 0;

@@ -46,18 +46,22 @@ class RasterSurface {
   // The background colour last given to clear() (white before the first).
   virtual Colour background() const = 0;
 
-  // The pen: one pixel wide, solid.
+  // The pen: solid, one pixel wide until setPenWidth says otherwise.
   virtual void setPen(Colour colour) = 0;
+  // The pen's width in pixels (1 or more); the outline of a shape is a band
+  // of that width inside its edge.
+  virtual void setPenWidth(int width) = 0;
   // The brush.
   virtual void setFill(FillStyle style, Colour colour) = 0;
 
   // Outlines with the pen and fills with the brush the rectangle from
   // (left, top) to (right, bottom), right and bottom excluded.  Coordinates
   // given the wrong way round are swapped first; an empty rectangle draws
-  // nothing.  The outline is the one-pixel boundary of the shape.
+  // nothing.  The outline is the pen-wide boundary of the shape.
   virtual void rectangle(int left, int top, int right, int bottom) = 0;
   // The same with each corner rounded by an ellipse of the given width and
-  // height (limited to the rectangle's size; 0 or less gives square corners).
+  // height, as the Windows device context draws RoundRect (raster_shapes.h:
+  // limited to the rectangle's size; 2 or less gives square corners).
   virtual void roundRect(int left, int top, int right, int bottom, int ellipse_width,
                          int ellipse_height) = 0;
 

@@ -51,8 +51,9 @@ void QImageSurface::roundRect(int left, int top, int right, int bottom, int elli
 void QImageSurface::shape(int left, int top, int right, int bottom, int ellipse_width,
                           int ellipse_height) {
   if (image_.isNull()) return;
-  rasteriseShape(left, top, right, bottom, ellipse_width, ellipse_height, image_.width(),
-                 image_.height(), [this](SpanKind kind, int y, int x_begin, int x_end) {
+  rasteriseShape(left, top, right, bottom, ellipse_width, ellipse_height, pen_width_,
+                 image_.width(), image_.height(),
+                 [this](SpanKind kind, int y, int x_begin, int x_end) {
                    if (kind == SpanKind::Outline)
                      fillSpan(y, x_begin, x_end, pen_);
                    else if (fill_style_ == FillStyle::Solid)

@@ -38,6 +38,7 @@ class QImageSurface : public RasterSurface {
   void clear(Colour background) override;
   Colour background() const override { return background_; }
   void setPen(Colour colour) override { pen_ = toQRgb(colour); }
+  void setPenWidth(int width) override { pen_width_ = width; }
   void setFill(FillStyle style, Colour colour) override;
   void rectangle(int left, int top, int right, int bottom) override;
   void roundRect(int left, int top, int right, int bottom, int ellipse_width,
@@ -54,6 +55,7 @@ class QImageSurface : public RasterSurface {
   QImage image_;
   Colour background_ = 0x00FFFFFF;
   QRgb pen_ = 0xFF000000;
+  int pen_width_ = 1;
   FillStyle fill_style_ = FillStyle::Solid;
   QRgb fill_ = 0xFFFFFFFF;
 };

@@ -358,22 +358,160 @@ TEST(RasterShapes, RectangleExcludesRightAndBottom) {
     }
 }
 
-TEST(RasterShapes, RoundRectCornersAreQuarterEllipses) {
+// The device context's RoundRect with a one-pixel pen, worked out by hand
+// from its rule: the corner ellipse 10 x 10 traced by the integer midpoint
+// rule gives the quadrant (9,5) (9,6) (8,7) (7,8) (6,9) (5,9), placed at
+// x = right - 10 + px, y = top + 9 - py and mirrored; the interior is the
+// round-rectangle region of the same rule, whose rows leave 3, 2, 1, 0, 0
+// pixels out from the top.  The outline is a thin 8-connected curve: no
+// pixel at (1, 1).
+TEST(RasterShapes, RoundRectIsTheDeviceContextsThinCurveOverItsRegion) {
   MemorySurface surface({12, 12});
   surface.clear(0x00FFFFFF);
   surface.setPen(0);
-  surface.setFill(FillStyle::Transparent, 0);
+  surface.setFill(FillStyle::Solid, 0x00FF0000);
   surface.roundRect(0, 0, 12, 12, 10, 10);
   const char* expected[] = {
-      "...oooooo...", ".oo......oo.", ".o........o.", "o..........o",
-      "o..........o", "o..........o", "o..........o", "o..........o",
-      "o..........o", ".o........o.", ".oo......oo.", "...oooooo...",
+      "...oooooo...", "..o######o..", ".o########o.", "o##########o",
+      "o##########o", "o##########o", "o##########o", "o##########o",
+      "o##########o", ".o########o.", "..o######o..", "...oooooo...",
   };
   for (int y = 0; y < 12; ++y) {
     std::string row;
-    for (int x = 0; x < 12; ++x) row += surface.pixel(x, y) == 0 ? 'o' : '.';
+    for (int x = 0; x < 12; ++x) {
+      const Colour c = surface.pixel(x, y);
+      row += c == 0 ? 'o' : c == 0x00FF0000 ? '#' : '.';
+    }
     EXPECT_EQ(row, expected[y]) << "row " << y;
   }
+}
+
+TEST(RasterShapes, SmallCornerEllipsesAndWidePens) {
+  struct Row {
+    const char* name;
+    int ellipse;
+    int pen;
+    std::vector<const char*> rows;
+  } rows[] = {
+      // An ellipse of 2 pixels or less: square corners.
+      {"ellipse 2", 2, 1, {"oooooo", "o####o", "o####o", "o####o", "o####o", "oooooo"}},
+      // A two-pixel pen: a band two pixels wide, square here.
+      {"pen 2", 0, 2, {"oooooo", "oooooo", "oo##oo", "oo##oo", "oooooo", "oooooo"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MemorySurface surface({6, 6});
+    surface.clear(0x00FFFFFF);
+    surface.setPen(0);
+    surface.setPenWidth(row.pen);
+    surface.setFill(FillStyle::Solid, 0x00FF0000);
+    surface.roundRect(0, 0, 6, 6, row.ellipse, row.ellipse);
+    for (int y = 0; y < 6; ++y) {
+      std::string got;
+      for (int x = 0; x < 6; ++x) {
+        const Colour c = surface.pixel(x, y);
+        got += c == 0 ? 'o' : c == 0x00FF0000 ? '#' : '.';
+      }
+      EXPECT_EQ(got, row.rows[y]) << "row " << y;
+    }
+  }
+}
+
+// Both panels of the main window: the outline's corners as the rule above
+// gives them for RoundRect(0, 0, 588, H - 5, 10, 10), and the corner points
+// of the shadow rings i = 1 to 5, RoundRect(10 - i, 10 - i, 588 + i,
+// H - 5 + i, 10, 10), that no later drawing covers: at the bottom right,
+// (r - 1, b - 5) (r - 1, b - 4) (r - 2, b - 3) (r - 3, b - 2) (r - 4, b - 1)
+// (r - 5, b - 1) of each ring, in its grey 100 + 24 i.
+TEST(DrawFrame, PanelCornersAreTheDeviceContextsRoundRect) {
+  const char* top_left[] = {"...ooo", "..o...", ".o....", "o.....", "o.....", "o....."};
+  const char* top_right[] = {"ooo...", "...o..", "....o.", ".....o", ".....o", ".....o"};
+  const char* bottom_left[] = {"o.....", "o.....", "o.....", ".o....", "..o...", "...ooo"};
+  const char* bottom_right[] = {".....o", ".....o", ".....o", "....o.", "...o..", "ooo..."};
+  struct Corner {
+    const char* name;
+    int x, y;  // the table's top-left pixel; y from the frame's bottom when negative
+    const char* const* rows;
+  } corners[] = {
+      {"top left", 0, 0, top_left},
+      {"top right", 582, 0, top_right},
+      {"bottom left", 0, -6, bottom_left},
+      {"bottom right", 582, -6, bottom_right},
+  };
+  for (const int height_twips : {1455, 4695}) {  // GFXFrameX2, GFXFrameX1
+    const int h = height_twips / 15;
+    SCOPED_TRACE("panel height " + std::to_string(h));
+    MemorySurface surface({593, h});
+    DrawFrame(surface, mainWindowPanel(),
+              {0x00FFFFFF, 8895, static_cast<double>(height_twips), 15});
+    for (const Corner& corner : corners) {
+      SCOPED_TRACE(corner.name);
+      const int top = corner.y < 0 ? h - 5 + corner.y : corner.y;
+      for (int dy = 0; dy < 6; ++dy) {
+        std::string got;
+        for (int dx = 0; dx < 6; ++dx)
+          got += surface.pixel(corner.x + dx, top + dy) == kPurple ? 'o' : '.';
+        EXPECT_EQ(got, corner.rows[dy]) << "row " << top + dy;
+      }
+    }
+    for (int i = 1; i <= 5; ++i) {
+      const int r = 588 + i;
+      const int b = h - 5 + i;
+      const Point points[] = {{r - 1, b - 5}, {r - 1, b - 4}, {r - 2, b - 3},
+                              {r - 3, b - 2}, {r - 4, b - 1}, {r - 5, b - 1}};
+      for (const Point& p : points)
+        EXPECT_EQ(surface.pixel(p.x, p.y), grey(100 + 24 * i))
+            << "ring " << i << " at " << p.x << "," << p.y;
+    }
+  }
+}
+
+// On a scaled screen the pen, the shadow and the corners take the ratio,
+// rounded to whole pixels, ties to even.
+TEST(DrawFrame, ScaleOfTheDrawingFollowsThePixelRatio) {
+  struct Row {
+    double twips_per_pixel;
+    FrameScale scale;
+  } rows[] = {
+      {15, {1, 5, 10}},    // 100 %
+      {12, {1, 6, 12}},    // 125 %: 6.25 and 12.5
+      {10, {2, 8, 15}},    // 150 %: 1.5 and 7.5 go to the even 2 and 8
+      {7.5, {2, 10, 20}},  // 200 %
+      {5, {3, 15, 30}},    // 300 %
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.twips_per_pixel);
+    EXPECT_EQ(frameScaleFor(row.twips_per_pixel, 5, 10), row.scale);
+  }
+}
+
+// The panel at 200 % is the panel at 100 % at twice the resolution: across
+// its middle row and down its middle column each pixel of the plain drawing
+// is two pixels of the scaled one (outline, fill, the shadow's band, the
+// background beyond), the shadow's greys in finer steps.
+TEST(DrawFrame, PanelAtTwiceTheResolution) {
+  MemorySurface plain({593, 97});
+  DrawFrame(plain, mainWindowPanel(), kFrameX2);
+  MemorySurface doubled({1186, 194});
+  DrawFrame(doubled, mainWindowPanel(), {0x00FFFFFF, 8895, 1455, 7.5});
+  auto kind = [](Colour c) {
+    return c == kPurple ? 'o' : c == kGrey224 ? '.' : 's';  // outline, fill or background, shadow
+  };
+  std::string plain_row, doubled_row, plain_column, doubled_column;
+  for (int x = 0; x < 593; ++x) {
+    plain_row += std::string(2, kind(plain.pixel(x, 48)));
+    doubled_row += kind(doubled.pixel(2 * x, 97));
+    doubled_row += kind(doubled.pixel(2 * x + 1, 97));
+  }
+  for (int y = 0; y < 97; ++y) {
+    plain_column += std::string(2, kind(plain.pixel(300, y)));
+    doubled_column += kind(doubled.pixel(600, 2 * y));
+    doubled_column += kind(doubled.pixel(600, 2 * y + 1));
+  }
+  EXPECT_EQ(doubled_row, plain_row);
+  EXPECT_EQ(doubled_column, plain_column);
+  // The ten shadow columns step from grey 112 to grey 220 by 12.
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(doubled.pixel(1175 + i, 97), grey(100 + 12 * i)) << i;
 }
 
 }  // namespace

@@ -135,16 +135,40 @@ class ScaledScreenTest : public QObject {
     const auto panels = window->findChildren<qt::FramePanelWidget*>();
     QVERIFY(!panels.isEmpty());
     const QRgb purple = qRgb(192, 0, 192);
-    const int shadow = 5;
+    // The outline, the shadow and the corners keep their weight: the ratio
+    // times their widths on a plain screen, in whole screen pixels.
+    const int pen = std::max(1, static_cast<int>(std::nearbyint(ratio_)));
+    const int shadow = static_cast<int>(std::nearbyint(5 * ratio_));
+    const auto purpleRun = [&](const QImage& frame, QPoint from, QPoint step) {
+      int n = 0;
+      for (QPoint p = from; frame.rect().contains(p) && frame.pixel(p) == purple; p += step) ++n;
+      return n;
+    };
     for (const qt::FramePanelWidget* panel : panels) {
       const QImage frame = panel->frameImage();
       QCOMPARE(frame.size(), screenSize(panel));
-      // The frame's right edge stands the shadow's depth in from the last
-      // screen column, the shadow fading outwards.
-      const int y = frame.height() / 2;
-      QCOMPARE(frame.pixel(frame.width() - shadow - 1, y), purple);
-      QVERIFY(qRed(frame.pixel(frame.width() - 1, y)) >
-              qRed(frame.pixel(frame.width() - shadow, y)));
+      const int w = frame.width();
+      const int h = frame.height();
+      // Left and top edges: the pen's width of outline.
+      QCOMPARE(purpleRun(frame, {0, h / 2}, {1, 0}), pen);
+      QCOMPARE(purpleRun(frame, {w / 2, 0}, {0, 1}), pen);
+      // Right and bottom: the outline the shadow's depth in from the last
+      // screen column and row, the shadow fading outwards beyond it.
+      QCOMPARE(purpleRun(frame, {w - shadow - 1, h / 2}, {-1, 0}), pen);
+      QCOMPARE(purpleRun(frame, {w / 2, h - shadow - 1}, {0, -1}), pen);
+      for (int i = 1; i < shadow; ++i)
+        QVERIFY2(qRed(frame.pixel(w - shadow + i, h / 2)) >=
+                     qRed(frame.pixel(w - shadow + i - 1, h / 2)),
+                 qPrintable(QStringLiteral("shadow column %1").arg(i)));
+      QVERIFY(qRed(frame.pixel(w - shadow, h / 2)) < 224);
+      // The corner: the top edge's outline begins three plain pixels in,
+      // and the left edge's three plain pixels down.
+      int first = 0;
+      while (first < w && frame.pixel(first, 0) != purple) ++first;
+      QVERIFY2(std::abs(first - 3 * ratio_) <= 1, qPrintable(QString::number(first)));
+      first = 0;
+      while (first < h && frame.pixel(0, first) != purple) ++first;
+      QVERIFY2(std::abs(first - 3 * ratio_) <= 1, qPrintable(QString::number(first)));
       QCOMPARE(differing(shown, screenPlace(panel), frame.copy(0, 0, frame.width(), 4), 0), 0);
     }
 
