@@ -87,11 +87,9 @@ void MemorySurface::drawPicture(const Picture& picture, const Rect& source, cons
   const int x_begin = std::max(target.left, 0);
   const int x_end = static_cast<int>(std::min<long long>(target.right, size_.width));
   for (int y = y_begin; y < y_end; ++y) {
-    // Nearest source pixel to the target pixel's centre.
-    const int sy = static_cast<int>(source.top + ((2LL * (y - target.top) + 1) * sh) / (2 * th));
+    const int sy = source.top + stretchedSource(y - target.top, th, sh);
     for (int x = x_begin; x < x_end; ++x) {
-      const int sx =
-          static_cast<int>(source.left + ((2LL * (x - target.left) + 1) * sw) / (2 * tw));
+      const int sx = source.left + stretchedSource(x - target.left, tw, sw);
       const Colour c = memory->pixel(sx, sy);
       if (c != kNoPixel) pixels_[static_cast<size_t>(y) * size_.width + x] = c;
     }

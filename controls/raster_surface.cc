@@ -15,4 +15,13 @@ Colour verticalGradientColour(Colour top_colour, Colour bottom_colour, int offse
              channel(blueOf(top_colour), blueOf(bottom_colour)));
 }
 
+int stretchedSource(long long target, long long target_length, long long source_length) {
+  if (target_length <= 0 || source_length <= 0) return 0;
+  const long long numerator = (2 * target + 1) * source_length;
+  const long long denominator = 2 * target_length;
+  long long source = numerator / denominator;
+  if (numerator % denominator == 0 && 2 * source > source_length) --source;
+  return static_cast<int>(source);
+}
+
 }  // namespace rindova

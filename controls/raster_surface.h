@@ -72,8 +72,9 @@ class RasterSurface {
   virtual void setPixel(int x, int y, Colour colour) = 0;
 
   // Copies the source rectangle of the picture onto the target rectangle,
-  // stretched without smoothing.  Both are left, top, right, bottom with
-  // right and bottom excluded; an empty source or target draws nothing.
+  // stretched without smoothing (each target pixel takes the source pixel
+  // stretchedSource gives).  Both are left, top, right, bottom with right and
+  // bottom excluded; an empty source or target draws nothing.
   virtual void drawPicture(const Picture& picture, const Rect& source, const Rect& target) = 0;
 
   // Fills the rectangle from vertex (left, top) to vertex (right, bottom),
@@ -87,6 +88,15 @@ class RasterSurface {
 // linearly in 16 bits (the 8-bit value times 256) from the top colour to the
 // bottom colour and shows its high byte.  span <= 0 gives the top colour.
 Colour verticalGradientColour(Colour top_colour, Colour bottom_colour, int offset, int span);
+
+// The source pixel (0 to source_length - 1) that target pixel `target`
+// (0 to target_length - 1) of a stretch takes: the one under the target
+// pixel's centre; a centre on the line between two source pixels takes the
+// one nearer the middle of the source.  So a stretch is its own mirror
+// image: a band at one end of the source lands as wide at the far end as
+// its mirror at the near end (a button's frame keeps the same width left
+// and right at 150 %).
+int stretchedSource(long long target, long long target_length, long long source_length);
 
 // RGB(r, g, b) = r + 256 g + 65536 b, and the three parts of a colour.
 constexpr Colour rgb(int red, int green, int blue) {

@@ -121,8 +121,15 @@ void CommandWidget::paintFace(ButtonFace face, bool gradient_flipped) {
     return;
   if (surface_.size() != pixels) surface_.resize(pixels);
   const double ratio = devicePixelRatioF();
-  caption_place_ = DrawFace(surface_, sizeTwips(), &statePicture(face, ratio), gradient_flipped,
-                            kTwipsPerPixel / ratio);
+  // The slices are laid out on the surface's whole screen pixels (at 150 % a
+  // 25-pixel button is 38 of them, not 37.5), so that the frame is as wide
+  // at the far edges as at the near ones; the caption keeps its layout place.
+  const double twips_per_pixel = kTwipsPerPixel / ratio;
+  DrawFace(surface_,
+           {static_cast<int>(std::lround(pixels.width * twips_per_pixel)),
+            static_cast<int>(std::lround(pixels.height * twips_per_pixel))},
+           &statePicture(face, ratio), gradient_flipped, twips_per_pixel);
+  caption_place_ = captionPlacementFor(sizeTwips());
   face_drawn_ = true;
   painted_ = {face, gradient_flipped, screen};
   update();

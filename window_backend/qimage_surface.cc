@@ -1,17 +1,10 @@
 #include "window_backend/qimage_surface.h"
 
-#include <QPainter>
 #include <algorithm>
 
 #include "controls/raster_shapes.h"
 
 namespace rindova::qt {
-namespace {
-
-QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-
-}  // namespace
-
 QRgb toQRgb(Colour colour) { return qRgb(redOf(colour), greenOf(colour), blueOf(colour)); }
 
 Colour fromQRgb(QRgb rgb) { return rindova::rgb(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
@@ -81,10 +74,26 @@ void QImageSurface::drawPicture(const Picture& picture, const Rect& source, cons
   if (held == nullptr || held->image().isNull() || image_.isNull()) return;
   if (source.right <= source.left || source.bottom <= source.top) return;
   if (target.right <= target.left || target.bottom <= target.top) return;
-  QPainter painter(&image_);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(toQRect(target), held->image(), toQRect(source));
+  // Pixel by pixel rather than through QPainter, whose stretch rounds the
+  // centres its own way: every surface takes the same source pixels.
+  const QImage& from = held->image();
+  const long long sw = static_cast<long long>(source.right) - source.left;
+  const long long sh = static_cast<long long>(source.bottom) - source.top;
+  const long long tw = static_cast<long long>(target.right) - target.left;
+  const long long th = static_cast<long long>(target.bottom) - target.top;
+  const int y_begin = std::max(target.top, 0);
+  const int y_end = std::min(target.bottom, image_.height());
+  const int x_begin = std::max(target.left, 0);
+  const int x_end = std::min(target.right, image_.width());
+  for (int y = y_begin; y < y_end; ++y) {
+    const int sy = source.top + stretchedSource(y - target.top, th, sh);
+    if (sy < 0 || sy >= from.height()) continue;
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    for (int x = x_begin; x < x_end; ++x) {
+      const int sx = source.left + stretchedSource(x - target.left, tw, sw);
+      if (sx >= 0 && sx < from.width()) line[x] = from.pixel(sx, sy) | 0xFF000000;
+    }
+  }
 }
 
 void QImageSurface::fillVerticalGradient(const Rect& area, Colour top_colour,

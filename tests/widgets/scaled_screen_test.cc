@@ -192,6 +192,21 @@ class ScaledScreenTest : public QObject {
       }
       const int band = static_cast<int>(std::lround(4 * ratio_));  // above the caption
       QCOMPARE(differing(shown, screenPlace(button), face.copy(0, 0, face.width(), band), 0), 0);
+      // The frame is as wide right as left and bottom as top, at any ratio:
+      // across the middle row the band mirrors itself, and down the middle
+      // column the frame's rows stand as far from either edge.
+      const auto isFrame = [&](int x, int y) {
+        const QRgb c = face.pixel(x, y) & 0xFFFFFF;
+        return c == (qRgb(0, 60, 116) & 0xFFFFFF) || c == (qRgb(201, 199, 186) & 0xFFFFFF);
+      };
+      const int w = face.width();
+      const int h = face.height();
+      for (int d = 0; d < band; ++d) {
+        QVERIFY2(face.pixel(d, h / 2) == face.pixel(w - 1 - d, h / 2),
+                 qPrintable(QStringLiteral("column %1 from the edges").arg(d)));
+        QVERIFY2(isFrame(w / 2, d) == isFrame(w / 2, h - 1 - d),
+                 qPrintable(QStringLiteral("row %1 from the edges").arg(d)));
+      }
     }
   }
 
