@@ -38,15 +38,18 @@ int toValue(Qt::CheckState state) {
   }
 }
 
-// The style's indicator, no larger than the box is high: the type boxes are
-// 13 pixels high, and a taller indicator loses its bottom edge.
+// The check box of the windows' design draws a 13 x 13 box, centred in the
+// control's height whatever the height (the style's own grows with a taller
+// control: 14 x 14 for the size box); never larger than the control is high,
+// which would lose its bottom edge.
+constexpr int kIndicatorSide = 13;
 class FittingIndicatorStyle : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
     const int size = QProxyStyle::pixelMetric(metric, option, widget);
     if ((metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) && widget != nullptr)
-      return std::min(size, widget->height());
+      return std::min(kIndicatorSide, widget->height());
     return size;
   }
 };

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -575,7 +576,7 @@ void MainWindowLayoutTest::checkBoxIsDrawnWholeOnItsBackColour_data() {
   QTest::newRow("Chk_Size") << "Chk_Size" << -1;
 }
 
-// The type boxes are 13 pixels high, less than the style's indicator.
+// The type boxes are 13 pixels high, less than the style's own indicator.
 void MainWindowLayoutTest::checkBoxIsDrawnWholeOnItsBackColour() {
   QFETCH(QString, name);
   QFETCH(int, index);
@@ -599,6 +600,14 @@ void MainWindowLayoutTest::checkBoxIsDrawnWholeOnItsBackColour() {
     const QRect indicator =
         box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
     QVERIFY2(indicator.top() >= 0 && indicator.bottom() < box->height(),
+             qPrintable(QStringLiteral("indicator rows %1..%2 in a box of %3")
+                            .arg(indicator.top())
+                            .arg(indicator.bottom())
+                            .arg(box->height())));
+    // Every box of the window, whatever its height (the size box is 17
+    // pixels high), draws the 13 x 13 indicator, centred in its height.
+    QCOMPARE(indicator.size(), QSize(13, 13));
+    QVERIFY2(std::abs(indicator.top() - (box->height() - 1 - indicator.bottom())) <= 1,
              qPrintable(QStringLiteral("indicator rows %1..%2 in a box of %3")
                             .arg(indicator.top())
                             .arg(indicator.bottom())
