@@ -20,7 +20,12 @@ import sys
 
 WIDTH, HEIGHT = 64, 25
 
-BEIGE = (236, 233, 216)        # the window background
+# The window background the pictures are drawn for: their outermost ring
+# and the frame's blended corners.  A button standing on another colour (its
+# window, or a panel's fill) blends them into that colour instead when it
+# loads the pictures (platform/qt/state_pictures.cc), so the ring never shows
+# as an outline of its own.
+BEIGE = (236, 233, 216)
 FRAME = (0, 60, 116)           # dark blue
 NEAR_WHITE = (252, 252, 249)
 BOTTOM_BAND = (226, 220, 208)  # light grey-brown

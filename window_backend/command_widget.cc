@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/property_store.h"
+#include "window_backend/frame_panel_widget.h"
 #include "window_backend/qt_conversions.h"
 #include "window_backend/screen_pixels.h"
 #include "window_backend/state_pictures.h"
@@ -128,11 +129,20 @@ void CommandWidget::paintFace(ButtonFace face, bool gradient_flipped) {
   DrawFace(surface_,
            {static_cast<int>(std::lround(pixels.width * twips_per_pixel)),
             static_cast<int>(std::lround(pixels.height * twips_per_pixel))},
-           &statePicture(face, ratio), gradient_flipped, twips_per_pixel);
+           &statePicture(face, ratio, sittingOn()), gradient_flipped, twips_per_pixel);
   caption_place_ = captionPlacementFor(sizeTwips());
   face_drawn_ = true;
   painted_ = {face, gradient_flipped, screen};
   update();
+}
+
+QRgb CommandWidget::sittingOn() const {
+  const QWidget* parent = parentWidget();
+  if (parent == nullptr) return toQRgb(kButtonBackground);
+  // Inside a panel the button stands on the panel's fill.
+  if (const auto* panel = dynamic_cast<const FramePanelWidget*>(parent))
+    return toQRgb(panel->fillColour());
+  return parent->palette().color(parent->backgroundRole()).rgb();
 }
 
 void CommandWidget::appearanceChanged() { update(); }

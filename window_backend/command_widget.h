@@ -68,6 +68,10 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // The colour of what the button stands on: its window, or the fill of the
+  // panel that holds it.
+  QRgb sittingOn() const;
+
   // SkinnedButtonHost.
   void paintFace(ButtonFace face, bool gradient_flipped) override;
   void appearanceChanged() override;

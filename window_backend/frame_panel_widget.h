@@ -28,6 +28,8 @@ class FramePanelWidget : public QWidget, private FramedPanelHost {
   void setAmbientBackground(QColor colour);
 
   FramedPanel& panel() { return panel_; }
+  // The colour inside the frame, which the panel's children stand on.
+  Colour fillColour() const { return panel_.fillColour(); }
   const QImage& frameImage() const { return surface_.image(); }
 
  protected:

@@ -83,6 +83,46 @@ class ButtonFaceTest : public QObject {
              statePicture(ButtonFace::HighLight).image());
   }
 
+  // A picture on another background than the one it was drawn for: the
+  // outermost ring takes that background, the frame's blended corner pixels
+  // blend into it in the same share, and nothing else changes; on its own
+  // background a picture is as drawn.  At both resolutions.
+  void picturesStandOnTheirButtonsBackground_data() {
+    QTest::addColumn<ButtonFace>("face");
+    QTest::addColumn<double>("ratio");
+    for (double ratio : {1.0, 2.0})
+      for (ButtonFace face : kFaces)
+        QTest::addRow("%s at %g", faceName(face).data(), ratio) << face << ratio;
+  }
+  void picturesStandOnTheirButtonsBackground() {
+    QFETCH(ButtonFace, face);
+    QFETCH(double, ratio);
+    const QImage drawn = statePicture(face, ratio).image().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(qt::onBackground(drawn, qt::toQRgb(kButtonBackground)), drawn);
+    const QRgb window = qRgb(239, 239, 239);
+    const QImage moved = qt::onBackground(drawn, window);
+    const QRgb beige = qt::toQRgb(kButtonBackground);
+    const int band = static_cast<int>(3 * ratio);
+    int blended = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QRgb was = drawn.pixel(x, y);
+        const QRgb now = moved.pixel(x, y);
+        const int from_edge = std::min({x, y, drawn.width() - 1 - x, drawn.height() - 1 - y});
+        if (was == beige) {
+          QCOMPARE(now, window);
+        } else if (from_edge >= band) {
+          QCOMPARE(now, was);
+        } else if (now != was) {
+          ++blended;
+          // Lighter than before: a share of the beige became the lighter grey.
+          QVERIFY(qBlue(now) >= qBlue(was));
+        }
+      }
+    QVERIFY2(blended > 0, "no corner pixel blended into the new background");
+    QCOMPARE(moved.pixel(0, 0), window);
+  }
+
   // 375 x 375 twips: corners at their own size, edges of 17 pixels, the
   // gradient in the inner 17 x 17 pixels.
   void squareFaceSlicesAndGradient_data() {

@@ -27,10 +27,13 @@ using rindova::qt::FramePanelWidget;
 
 namespace {
 
-// The face DrawFace gives for a 77 x 25 button.
+// The face DrawFace gives for a 77 x 25 button standing on a window of the
+// application's colour.
 QImage expectedFace(ButtonFace face, bool flipped, QSize size = {77, 25}) {
   qt::QImageSurface surface({size.width(), size.height()});
-  DrawFace(surface, {size.width() * 15, size.height() * 15}, &qt::statePicture(face), flipped);
+  const QRgb window = QApplication::palette().color(QPalette::Window).rgb();
+  DrawFace(surface, {size.width() * 15, size.height() * 15}, &qt::statePicture(face, 1, window),
+           flipped);
   return surface.image();
 }
 
@@ -240,6 +243,30 @@ class CommandWidgetTest : public QObject {
     QCOMPARE(panel->frameImage().size(), QSize(300, 50));
     QCOMPARE(qt::fromQRgb(panel->frameImage().pixel(150, 0)), 0x00C000C0u);
     QCOMPARE(qt::fromQRgb(panel->frameImage().pixel(297, 25)), rgb(172, 172, 172));
+  }
+
+  // The face's outermost ring is what the button stands on: its window's
+  // colour, or the fill of the panel that holds it.
+  void outerRingIsWhatTheButtonStandsOn() {
+    QWidget form;
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, QColor(250, 240, 230));
+    form.setPalette(palette);
+    form.resize(300, 200);
+    auto* on_window = new CommandWidget(&form, {{"Caption", "終了"}}, form.font());
+    on_window->setGeometry(10, 10, 77, 25);
+    auto* panel = new FramePanelWidget(&form, {{"FrameStyle", "0"}, {"FillColour", "14737632"}},
+                                       QColor(255, 255, 255));
+    panel->setGeometry(0, 100, 200, 80);
+    auto* on_panel = new CommandWidget(panel, {{"Caption", "検索ﾌｫﾙﾀﾞ"}}, form.font());
+    on_panel->setGeometry(10, 10, 77, 25);
+    form.show();
+    on_window->initialize();
+    on_panel->initialize();
+    QTRY_COMPARE(on_window->faceImage().pixel(0, 12), qRgb(250, 240, 230));
+    QCOMPARE(on_window->faceImage().pixel(38, 0), qRgb(250, 240, 230));
+    QCOMPARE(on_panel->faceImage().pixel(0, 12), qRgb(224, 224, 224));
+    QCOMPARE(on_panel->faceImage().pixel(76, 24), qRgb(224, 224, 224));
   }
 
   void panelFollowsTheAmbientBackground() {

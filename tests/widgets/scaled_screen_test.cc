@@ -184,10 +184,11 @@ class ScaledScreenTest : public QObject {
         const QImage corner = face.copy(0, 0, side, side).convertToFormat(QImage::Format_RGB32);
         bool found = false;
         for (int f = 0; f < 6; ++f)
-          found = found || corner == qt::statePicture(static_cast<ButtonFace>(f), ratio_)
-                                         .image()
-                                         .copy(0, 0, side, side)
-                                         .convertToFormat(QImage::Format_RGB32);
+          found = found ||
+                  corner == qt::statePicture(static_cast<ButtonFace>(f), ratio_, face.pixel(0, 0))
+                                .image()
+                                .copy(0, 0, side, side)
+                                .convertToFormat(QImage::Format_RGB32);
         QVERIFY(found);
       }
       const int band = static_cast<int>(std::lround(4 * ratio_));  // above the caption
