@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/command_line.h"
 #include "core/main_state.h"
 #include "platform/posix/application_folder.h"
 #include "platform/posix/posix_file_services.h"
@@ -13,6 +14,11 @@
 #include "window_backend/resources_init.h"
 
 int main(int argc, char** argv) {
+  // Before anything else: --help needs no display, and a command line that
+  // is refused leaves nothing written.
+  const rindova::CommandLine command = rindova::readCommandLine(argc, argv);
+  if (const auto status = rindova::answerCommandLine(command)) return *status;
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("Rindova");
   QApplication::setQuitOnLastWindowClosed(false);  // the main window ends the program itself
@@ -26,5 +32,7 @@ int main(int argc, char** argv) {
   rindova::SharedValues shared;
   rindova::MainWindow main_window(files, ui, shared);
   main_window.start();
+  // The folder named on the command line, as if typed into the box.
+  if (!command.folder.empty()) main_window.window().textBox("txt_Folder").setText(command.folder);
   return QApplication::exec();
 }
