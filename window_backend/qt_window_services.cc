@@ -24,6 +24,7 @@
 
 #include "pictures/cell_prefetcher.h"
 #include "pictures/picture_loader.h"
+#include "window_backend/modal_focus.h"
 #include "window_backend/other_copies.h"
 #include "window_backend/qt_conversions.h"
 #include "window_backend/qt_window.h"
@@ -172,6 +173,8 @@ void QtWindowServices::messageBox(std::string_view text) {
   // One OK button and no icon, also none on the button that some styles give.
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
   box.setWindowModality(box.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+  box.setFont(fonts_.dialogFont());
+  const ModalFocus keeps_the_keyboard(box);
   box.exec();
 }
 
@@ -184,6 +187,8 @@ std::string QtWindowServices::chooseFolder(Window& owner, std::string_view title
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   // The title asks the user to press ＯＫ: the accept button says so.
   dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(kFolderDialogAccept));
+  dialog.setFont(fonts_.dialogFont());
+  const ModalFocus keeps_the_keyboard(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString chosen = dialog.selectedFiles().constFirst();
   if (chosen.isEmpty()) return {};

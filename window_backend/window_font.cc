@@ -1,5 +1,6 @@
 #include "window_backend/window_font.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <cmath>
 
@@ -31,6 +32,12 @@ QFont WindowFonts::fontFor(std::string_view family, double points) {
   QFont font(name.isEmpty() ? japanese_.front() : name);
   const int pixels = static_cast<int>(std::lround(points * kTwipsPerPoint / kTwipsPerPixel));
   font.setPixelSize(pixels > 0 ? pixels : 13);
+  return font;
+}
+
+QFont WindowFonts::dialogFont() const {
+  QFont font = QApplication::font();
+  font.setFamilies(japanese_);
   return font;
 }
 

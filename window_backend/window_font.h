@@ -25,6 +25,11 @@ class WindowFonts {
   // pixel), so text fits the layout whatever the screen's dpi.
   QFont fontFor(std::string_view family, double points);
 
+  // The font of Qt's own dialogs over the windows: the application's size in
+  // the windows' proportional Japanese face, not fontconfig's default (on a
+  // plain Debian a fixed-pitch one).
+  QFont dialogFont() const;
+
   const QStringList& japaneseFaces() const { return japanese_; }
 
  private:

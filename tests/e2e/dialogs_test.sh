@@ -3,7 +3,8 @@
 # message box (one OK button, no icon) and the folder dialog, whose buttons
 # are Japanese and whose accept button reads ＯＫ as its title asks.  The
 # texts themselves are checked by the widget test; here the real dialogs
-# open over the window, take the keyboard and close.
+# open over the window, take the keyboard, keep it when the window behind
+# is clicked, and close.
 source "$(dirname "$0")/lib.sh"
 write_settings PIC0=0 PIC1=0 PIC2=0 PIC3=0 PIC4=0 Size=0
 start_xvfb
@@ -24,6 +25,10 @@ green=$(convert "$s" -crop "${bw}x$((bh / 2))+$bx+$((by + bh / 2))" +repage txt:
   sed -nE 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' |
   awk '$2 > $1 + 10 && $2 > $3 + 20 {n++} END {print n + 0}')
 [ "$green" = 0 ] || fail "the message box button shows an icon ($green green pixels)"
+# A click on the window it blocks (openbox gives that window the focus)
+# leaves the keyboard with the box: Return still closes it.
+click_at 300 146
+sleep 0.3
 xdotool key Return
 wait_until 30 0.1 no_visible_window '^Rindova$' || fail "Return did not close the message box"
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +41,19 @@ void whenModal(std::function<void(QWidget*)> look) {
     look(modal);
   });
   timer->start();
+}
+
+// The dialog and each of its labels and buttons show their text in the
+// windows' proportional Japanese face, not fontconfig's fixed-pitch default.
+void textFaceIsTheWindows(QWidget* dialog) {
+  QList<QWidget*> widgets = dialog->findChildren<QWidget*>();
+  widgets.prepend(dialog);
+  for (QWidget* w : widgets) {
+    const QFontInfo face(w->font());
+    QVERIFY2(
+        face.family() == QStringLiteral("IPAPGothic") && !face.fixedPitch(),
+        qPrintable(QStringLiteral("%1 in %2").arg(w->metaObject()->className(), face.family())));
+  }
 }
 
 QStringList buttonTexts(QWidget* dialog) {
@@ -78,6 +92,7 @@ class QtDialogsTest : public QObject {
       const QList<QAbstractButton*> buttons = box->buttons();
       QCOMPARE(buttons.size(), 1);
       QVERIFY(buttons.front()->icon().isNull());
+      textFaceIsTheWindows(box);
       buttons.front()->click();
     });
     services_->messageBox("該当画像ﾌｧｲﾙが見つかりません！！");
@@ -94,6 +109,7 @@ class QtDialogsTest : public QObject {
       const QStringList texts = buttonTexts(dialog);
       QVERIFY2(texts.contains(QStringLiteral("ＯＫ")), qPrintable(texts.join(", ")));
       QVERIFY2(texts.contains(QStringLiteral("キャンセル")), qPrintable(texts.join(", ")));
+      textFaceIsTheWindows(dialog);
       dialog->reject();
     });
     QCOMPARE(services_->chooseFolder(*window_, kFolderDialogTitle), std::string());
