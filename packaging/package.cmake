@@ -27,8 +27,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # engine for its icon, and Qt's own Japanese texts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n")
-# Hangul in folder and file names shows in a Korean face, not as boxes.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum")
+# Hangul and emoji in folder and file names show in a Korean face and a
+# colour emoji face, not as boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 include(CPack)

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev                 # unit tests
   fonts-ipafont-gothic                      # Japanese captions
   fonts-nanum                               # Korean names in paths and titles
+  fonts-noto-color-emoji                    # emoji in names (the package recommends it)
   xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
   openbox                                   # end-to-end tests under a window manager
   libvips-tools                             # page benchmark's peer
@@ -23,7 +24,7 @@ packages=(
   fd-find e2fsprogs libfuse3-dev            # scan benchmark's peer, its cold and slow file systems
   dosfstools fusefat                        # end-to-end test on a FAT file system
 )
-[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic fonts-nanum qt6-translations-l10n libgtest-dev libgmock-dev librsvg2-bin zlib1g-dev)
+[ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic fonts-nanum fonts-noto-color-emoji qt6-translations-l10n libgtest-dev libgmock-dev librsvg2-bin zlib1g-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -20,6 +20,8 @@ deb=$(echo "$E2E_DIR"/package/rindova_*_amd64.deb)
 [ -f "$deb" ] || fail "no package made"
 lintian --fail-on error "$deb" 2>/dev/null || fail "lintian reports errors"
 depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ ", $recommends," == *", fonts-noto-color-emoji,"* ]] || fail "Recommends lacks the emoji face: $recommends"
 for needed in libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins libqt6svg6 qt6-translations-l10n; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
@@ -42,7 +44,9 @@ files=$(dpkg-query -L rindova)
 
 [ "$(stat -c '%U %a' /usr/bin/rindova)" = "root 755" ] || fail "/usr/bin/rindova: $(stat -c '%U %a' /usr/bin/rindova)"
 desktop-file-validate /usr/share/applications/rindova.desktop || fail "desktop entry"
-grep -qx 'Exec=rindova' /usr/share/applications/rindova.desktop || fail "Exec is not rindova"
+# A file manager opens a folder with it; no MimeType makes it the folders' default opener.
+grep -qx 'Exec=rindova %f' /usr/share/applications/rindova.desktop || fail "Exec is not rindova %f"
+! grep -q '^MimeType=' /usr/share/applications/rindova.desktop || fail "the entry claims a type"
 appstreamcli validate --no-net /usr/share/metainfo/org.example.rindova.metainfo.xml >/dev/null ||
   fail "AppStream metadata"
 for size in 16x16 32x32 48x48 256x256; do
@@ -52,6 +56,11 @@ done
 [ -f /usr/share/icons/hicolor/scalable/apps/rindova.svg ] || fail "no scalable icon"
 [ -f /usr/share/doc/rindova/copyright ] && [ -f /usr/share/doc/rindova/changelog.gz ] ||
   fail "no copyright or changelog"
+grep -qx 'License: GPL-3.0-or-later' /usr/share/doc/rindova/copyright &&
+  grep -qx 'Copyright: 2026 The Rindova authors' /usr/share/doc/rindova/copyright ||
+  fail "the copyright file does not give the licence"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+  /usr/share/metainfo/org.example.rindova.metainfo.xml || fail "AppStream gives another licence"
 
 # A normal user starts it from the package and scans a folder of their own.
 start_xvfb
