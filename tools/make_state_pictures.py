@@ -23,7 +23,7 @@ WIDTH, HEIGHT = 64, 25
 # The window background the pictures are drawn for: their outermost ring
 # and the frame's blended corners.  A button standing on another colour (its
 # window, or a panel's fill) blends them into that colour instead when it
-# loads the pictures (platform/qt/state_pictures.cc), so the ring never shows
+# loads the pictures (window_backend/state_pictures.cc), so the ring never shows
 # as an outline of its own.
 BEIGE = (236, 233, 216)
 FRAME = (0, 60, 116)           # dark blue
