@@ -146,8 +146,18 @@ std::int64_t jpegOutputBytes(QSize natural, PictureUse use, QSize cell) {
   return w * h * 4 * 2;
 }
 
+// Qt's smooth filter costs more the farther a side shrinks (8 x 524,469
+// pixels took 0.17 s, 2,048 x 2,048 0.02 s): a side more than
+// kCellPreShrink times the cell's is first taken down to that by sampling,
+// which leaves the filter as many pixels to average as it needs.
 QImage toCell(QImage image, QSize cell) {
   if (image.isNull() || image.size() == cell) return image;
+  constexpr int kCellPreShrink = 8;
+  const QSize most = cell * kCellPreShrink;
+  if (image.width() > most.width() || image.height() > most.height())
+    image =
+        image.scaled(std::min(image.width(), most.width()), std::min(image.height(), most.height()),
+                     Qt::IgnoreAspectRatio, Qt::FastTransformation);
   return image.scaled(cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
