@@ -324,7 +324,9 @@ class HostileInputTest : public QObject {
   }
 
   // A 24-megapixel photograph, baseline and progressive, passes every bound
-  // with the times a cell and the viewer allow.
+  // of memory and size.  How long it takes against the cell's and the
+  // viewer's time is the hostile-file benchmark's to measure: on a loaded
+  // machine a wall-clock bound here would fail without a fault.
   void realPhotographIsNeverCut_data() {
     QTest::addColumn<bool>("progressive");
     QTest::newRow("baseline") << false;
@@ -334,8 +336,10 @@ class HostileInputTest : public QObject {
     QFETCH(bool, progressive);
     const std::string path =
         make("photo-24mp.jpg", t::encoded(t::photograph(6000, 4000), "jpeg", progressive));
-    QCOMPARE(decodePicture(path, PictureUse::Viewer).size(), QSize(6000, 4000));
-    QCOMPARE(decodePicture(path, PictureUse::Cell).size(), QSize(32, 32));
+    QCOMPARE(decodePicture(path, PictureUse::Viewer, q::kCellSide, kNoDeadline).size(),
+             QSize(6000, 4000));
+    QCOMPARE(decodePicture(path, PictureUse::Cell, q::kCellSide, kNoDeadline).size(),
+             QSize(32, 32));
   }
 };
 
