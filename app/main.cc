@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "core/main_state.h"
 #include "platform/posix/application_folder.h"
+#include "platform/posix/pictures_folder.h"
 #include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
 #include "window_backend/qt_translation.h"
@@ -26,8 +27,10 @@ int main(int argc, char** argv) {
   rindova::qt::installQtTranslation(app);
   QApplication::setWindowIcon(QIcon(":/rindova/rindova.svg"));
 
-  rindova::PosixFileServices files(
-      rindova::chooseApplicationFolder(rindova::PosixFileServices::executableFolder()));
+  const std::string executable_folder = rindova::PosixFileServices::executableFolder();
+  rindova::PosixFileServices files(rindova::chooseApplicationFolder(executable_folder));
+  files.setDefaultCopyFolder(
+      rindova::chooseDefaultCopyFolder(files.applicationFolder(), executable_folder));
   rindova::qt::QtWindowServices ui;
   rindova::SharedValues shared;
   rindova::MainWindow main_window(files, ui, shared);

@@ -33,6 +33,14 @@ class FileServices {
   // for the root folder "/" itself.
   virtual std::string applicationFolder() const = 0;
 
+  // The folder a copy goes to while the user has chosen none (an empty
+  // CopyF): the application folder of a program that keeps its files beside
+  // itself; for one that keeps them in the user's own folder (an installed
+  // program), the user's pictures folder or home folder, where the copies
+  // can be found (platform/posix/pictures_folder.h).  Without a final
+  // separator except for "/" itself.
+  virtual std::string defaultCopyFolder() const { return applicationFolder(); }
+
   // --- The one program-wide listing cursor -------------------------------
   //
   // listFirst starts a new listing, abandoning any listing in progress, and

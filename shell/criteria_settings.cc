@@ -41,7 +41,7 @@ void readCriteria(MainContext& ctx) {
   for (int k = 0; k < 5; ++k) readCheckBox(ctx, typeKey(k), *ctx.controls.types[k]);
   ctx.controls.folder.setText(read(ctx, "Path"));
   ctx.shared.CopyFolder = read(ctx, "CopyF");
-  if (ctx.shared.CopyFolder.empty()) ctx.shared.CopyFolder = ctx.files.applicationFolder();
+  if (ctx.shared.CopyFolder.empty()) ctx.shared.CopyFolder = ctx.files.defaultCopyFolder();
   ctx.controls.copy_folder.setCaption(ctx.shared.CopyFolder);
   readCheckBox(ctx, "Size", ctx.controls.size_box);
   readBound(ctx, "From", ctx.controls.size_from, false);

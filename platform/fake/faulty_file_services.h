@@ -31,6 +31,7 @@ class FaultyFileServices final : public FileServices {
   int lengthCalls() const { return length_calls_; }
 
   std::string applicationFolder() const override { return base_.applicationFolder(); }
+  std::string defaultCopyFolder() const override { return base_.defaultCopyFolder(); }
   std::string listFirst(std::string_view pattern, bool include_folders) override {
     return base_.listFirst(pattern, include_folders);
   }

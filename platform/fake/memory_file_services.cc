@@ -169,6 +169,10 @@ bool MemoryFileServices::exists(std::string_view path) const { return find(path)
 
 std::string MemoryFileServices::applicationFolder() const { return application_folder_; }
 
+std::string MemoryFileServices::defaultCopyFolder() const {
+  return default_copy_folder_.empty() ? application_folder_ : default_copy_folder_;
+}
+
 std::vector<std::string> MemoryFileServices::listingOf(const Node& folder) const {
   std::vector<std::string> order;
   const auto placed = [&](std::string_view name) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_services.h"
@@ -53,6 +54,9 @@ class MemoryFileServices final : public FileServices {
 
   // --- FileServices -----------------------------------------------------------
   std::string applicationFolder() const override;
+  // The application folder until set.
+  std::string defaultCopyFolder() const override;
+  void setDefaultCopyFolder(std::string folder) { default_copy_folder_ = std::move(folder); }
   std::string listFirst(std::string_view pattern, bool include_folders) override;
   std::optional<std::string> listNext() override;
   std::optional<std::uint32_t> attributes(std::string_view path) override;
@@ -106,6 +110,7 @@ class MemoryFileServices final : public FileServices {
   std::vector<std::string> listingOf(const Node& folder) const;
 
   std::string application_folder_;
+  std::string default_copy_folder_;
   std::map<std::string, Node> nodes_;
 
   enum class ListingState { kNone, kActive, kExhausted, kFailed };

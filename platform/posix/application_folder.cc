@@ -17,7 +17,13 @@ namespace {
 
 bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == kSeparator; }
 
-// The home folder of the running user: $HOME, else the password database's.
+std::string withoutFinalSeparators(std::string_view path) {
+  while (path.size() > 1 && path.back() == kSeparator) path.remove_suffix(1);
+  return std::string(path);
+}
+
+}  // namespace
+
 std::string homeFolder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && isAbsolute(home)) return home;
@@ -30,13 +36,6 @@ std::string homeFolder() {
   }
   return "";
 }
-
-std::string withoutFinalSeparators(std::string_view path) {
-  while (path.size() > 1 && path.back() == kSeparator) path.remove_suffix(1);
-  return std::string(path);
-}
-
-}  // namespace
 
 bool isOwnApplicationFolder(const std::string& folder) {
   struct stat st;

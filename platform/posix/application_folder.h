@@ -37,6 +37,10 @@ bool isInstalledProgramFolder(const std::string& executable_folder);
 // when home is not absolute either.
 std::string userDataFolder(std::string_view xdg_data_home, std::string_view home);
 
+// The home folder of the running user: $HOME when it is absolute, else the
+// password database's; "" when neither gives one.
+std::string homeFolder();
+
 // The application folder for a program in executable_folder, run by the
 // current user in the current environment.
 std::string chooseApplicationFolder(const std::string& executable_folder);

@@ -91,6 +91,10 @@ std::string PosixFileServices::executableFolder() {
 
 std::string PosixFileServices::applicationFolder() const { return application_folder_; }
 
+std::string PosixFileServices::defaultCopyFolder() const {
+  return default_copy_folder_.empty() ? application_folder_ : default_copy_folder_;
+}
+
 PosixFileServices::PosixFileServices(std::string application_folder, ListingCacheBound bound,
                                      ReadAheadBound read_ahead, const NamingCalls& naming)
     : application_folder_(std::move(application_folder)),

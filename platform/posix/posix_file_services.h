@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_services.h"
 #include "platform/posix/folder_lister.h"
@@ -66,6 +67,9 @@ class PosixFileServices final : public FileServices {
   ReadAheadUse readAheadUse() const;
 
   std::string applicationFolder() const override;
+  // The application folder until set (pictures_folder.h chooses it).
+  std::string defaultCopyFolder() const override;
+  void setDefaultCopyFolder(std::string folder) { default_copy_folder_ = std::move(folder); }
   std::string listFirst(std::string_view pattern, bool include_folders) override;
   std::optional<std::string> listNext() override;
   bool listNextInto(std::string& name) override;
@@ -95,6 +99,7 @@ class PosixFileServices final : public FileServices {
   };
 
   std::string application_folder_;
+  std::string default_copy_folder_;
   std::unique_ptr<FolderLister> lister_;
   std::map<int, RecordFile> record_files_;
   const NamingCalls& naming_;

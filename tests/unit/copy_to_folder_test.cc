@@ -115,6 +115,24 @@ TEST_F(CopyTest, CancelledPickersEmptyTheirTargets) {
   EXPECT_EQ(next_shared.CopyFolder, "/app");
 }
 
+// With no destination chosen, the copy goes to the folder the file services
+// name for it (for an installed program the user's pictures folder).
+TEST(DefaultDestination, EmptyCopyFGivesTheDefaultCopyFolder) {
+  MemoryFileServices files("/app");
+  files.addFolder("/app");
+  files.addFolder("/home/u/Pictures");
+  files.addFile("/p/a.jpg", "picture a");
+  files.setDefaultCopyFolder("/home/u/Pictures");
+  StartedWindow w(files);
+  EXPECT_EQ(w.shared.CopyFolder, "/home/u/Pictures");
+  EXPECT_EQ(w.window().label("lbl_CopyF").caption(), "/home/u/Pictures");
+  w.scanJpegs("/p");
+  w.ui.mouseDown(w.window(), "pImage", 1, MouseButton::Right);
+  EXPECT_EQ(w.ui.messages, Strings{"指定フォルダにコピーしました！"});
+  EXPECT_EQ(files.content("/home/u/Pictures/a.jpg"), "picture a");
+  EXPECT_FALSE(files.exists("/app/a.jpg"));
+}
+
 }  // namespace
 }  // namespace rindova::testing
 
