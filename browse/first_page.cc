@@ -33,6 +33,12 @@ void showFirstPage(MainContext& ctx) {
   }
   if (state.PageCount <= 1) return;
   if (state.GridGeneration == generation) {
+    // The page is whole: the next one may be decoded while the window is idle.
+    std::vector<std::string> next;
+    const auto last = std::min<std::size_t>(ctx.shared.FileList.count(), 2 * kCellsPerPage);
+    for (std::size_t j = kCellsPerPage + 1; j <= last; ++j)
+      next.emplace_back(ctx.shared.FileList.at(j));
+    ctx.ui.prefetchNextPage(next);
     enableOtherPages(ctx);
   } else {
     ctx.controls.page_bar.setEnabled(true);

@@ -85,6 +85,7 @@ void ShowPage(MainContext& ctx) {
       std::clamp((bar.value() - 1) * kCellsPerPage + 1, 1, int{kAddressableRecords}));
   const std::int32_t last = addressable(state.FileCount);  // the bound, taken once
   const std::uint64_t generation = state.GridGeneration;
+  const std::int32_t next_page_first = state.RecNo + kCellsPerPage;
 
   auto paths = upcomingPaths(ctx, state.RecNo, last);
   ctx.ui.prefetchCellPictures(paths);
@@ -102,6 +103,8 @@ void ShowPage(MainContext& ctx) {
     if (state.RecNo == kAddressableRecords) break;  // the last record a page can address
     state.RecNo += 1;
   }
+  // The page is whole: the next one may be decoded while the window is idle.
+  if (next_page_first <= last) ctx.ui.prefetchNextPage(upcomingPaths(ctx, next_page_first, last));
 }
 
 void nextPageClick(MainContext& ctx) { pageRequest(ctx, Step::Next); }

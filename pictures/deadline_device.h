@@ -7,6 +7,7 @@
 // loader to drop what it decoded.  Seeks pass through to the inner device.
 
 #include <QIODevice>
+#include <stop_token>
 
 #include "pictures/deadline.h"
 

@@ -9,6 +9,7 @@
 // than the whole budget is never granted: such a picture cannot be loaded.
 
 #include <cstdint>
+#include <stop_token>
 
 #include "pictures/deadline.h"
 

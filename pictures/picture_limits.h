@@ -40,6 +40,10 @@ inline constexpr std::chrono::milliseconds kViewerDecodeTime{2000};
 // around the picture (a few milliseconds): the viewer waits for its decode
 // the rest, so that it opens within kViewerDecodeTime in all.
 inline constexpr std::chrono::milliseconds kViewerWindowTime{50};
+// A cell given up on still receives its picture when the decode ends by
+// this time (a 16,000 x 16,000 progressive photograph takes a few seconds),
+// unless its page is left first (cell_prefetcher.h).
+inline constexpr std::chrono::milliseconds kLateCellDecodeTime{20000};
 
 // Files read whole into memory before decoding (JPEG, GIF and ICO, whose
 // headers are walked first; a WMF, which is played from memory).  A larger

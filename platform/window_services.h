@@ -341,6 +341,10 @@ class WindowServices {
   // The cells of a page about to be filled, in order: the loader may decode
   // them ahead.  A hint only; loadPicture gives the same result without it.
   virtual void prefetchCellPictures(std::span<const std::string> paths) = 0;
+  // The cells of the page after the one just filled, in order: the loader
+  // may decode them while the window is idle, so that the page shows at
+  // once when asked for.  A hint only, which the next prefetch replaces.
+  virtual void prefetchNextPage(std::span<const std::string> /*paths*/) {}
 
   // Ends the program at once with status 0: no further event is handled.
   // The caller closes its files first.  A test double records the call and

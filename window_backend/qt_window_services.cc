@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -19,7 +20,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pictures/cell_prefetcher.h"
@@ -48,6 +51,30 @@ double primaryPixelRatio() {
   return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+// Any click or key press in the program: the decodes of the next page
+// give the machine back to what the user asked for.
+class ClickWatch : public QObject {
+ public:
+  explicit ClickWatch(std::function<void()> clicked) : clicked_(std::move(clicked)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+        clicked_();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> clicked_;
+};
+
 bool platformPlacesWindows() {
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
@@ -60,11 +87,25 @@ bool platformPlacesWindows() {
 QtWindowServices::QtWindowServices()
     : cells_(std::make_unique<CellPrefetcher>(cellSideFor(primaryPixelRatio()))) {
   QCoreApplication::instance()->installEventFilter(&double_clicks_);
+  late_poll_.setInterval(kLateCellPoll);
+  QObject::connect(&late_poll_, &QTimer::timeout, [this] { showLateCells(); });
+  // Once the event loop has nothing else to do.
+  next_page_start_.setSingleShot(true);
+  next_page_start_.setInterval(0);
+  QObject::connect(&next_page_start_, &QTimer::timeout, [this] { startNextPage(); });
+  click_watch_ = std::make_unique<ClickWatch>([this] {
+    next_page_start_.stop();
+    next_page_.clear();
+    cells_->cancelIdle();
+  });
+  QCoreApplication::instance()->installEventFilter(click_watch_.get());
 }
 
 QtWindowServices::~QtWindowServices() {
   joinLeftWorkers(true);
   if (busy_) QApplication::restoreOverrideCursor();
+  if (QCoreApplication* app = QCoreApplication::instance())
+    app->removeEventFilter(click_watch_.get());
 }
 
 std::unique_ptr<Window> QtWindowServices::createWindow(const WindowDesign& design,
@@ -96,22 +137,34 @@ bool QtWindowServices::requestCellPicture(const std::string& path, const void* o
     show(picture);
     return true;
   }
-  waiting_.push_back({owner, std::move(ticket), std::move(show),
-                      std::chrono::steady_clock::now() + kCellDecodeTime});
+  waiting_.push_back({owner, std::move(ticket), std::move(show), std::chrono::steady_clock::now()});
   showWaitingCells(false);
   return true;
 }
 
 void QtWindowServices::cancelCellPictures(const void* owner) {
-  std::erase_if(waiting_, [owner](const WaitingCell& cell) { return cell.owner == owner; });
+  const auto cancelled = [&](const WaitingCell& cell) {
+    if (cell.owner != owner) return false;
+    cells_->cancel(cell.ticket);
+    return true;
+  };
+  std::erase_if(waiting_, cancelled);
+  std::erase_if(late_, cancelled);
+  if (late_.empty()) late_poll_.stop();
 }
 
 // Handlers may run inside processEvents and change the queue (a page request
 // clears the cells and fills its own): the front is looked at anew each time.
+// A cell is waited for until its decode has run for the cell time (counted
+// from the fill's request when no worker had started it then), so that the
+// cells of a page whose decodes all run long are given up together.
 void QtWindowServices::showWaitingCells(bool wait) {
   while (!waiting_.empty()) {
     const CellPrefetcher::Ticket ticket = waiting_.front().ticket;
-    const bool late = std::chrono::steady_clock::now() >= waiting_.front().give_up;
+    const auto started = cells_->started(ticket);
+    const auto since = started ? std::min(*started, waiting_.front().requested)
+                               : waiting_.front().requested;
+    const bool late = std::chrono::steady_clock::now() >= since + kCellDecodeTime;
     if (!late && !cells_->finished(ticket, wait ? kCellWaitSlice : std::chrono::microseconds(0))) {
       if (!wait) return;
       QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -121,9 +174,32 @@ void QtWindowServices::showWaitingCells(bool wait) {
     if (waiting_.empty() || waiting_.front().ticket != ticket) continue;
     WaitingCell cell = std::move(waiting_.front());
     waiting_.pop_front();
+    if (!cells_->finished(cell.ticket, std::chrono::microseconds(0))) {
+      if (cells_->giveUp(cell.ticket)) {
+        late_.push_back(std::move(cell));
+        if (!late_poll_.isActive()) late_poll_.start();
+      }
+      continue;
+    }
     const QImage picture = cells_->result(cell.ticket);
     if (!picture.isNull()) cell.show(picture);
   }
+}
+
+// A picture shown may run no handler, but the list is looked at anew after
+// each all the same.
+void QtWindowServices::showLateCells() {
+  for (std::size_t i = 0; i < late_.size();) {
+    if (!cells_->finished(late_[i].ticket, std::chrono::microseconds(0))) {
+      ++i;
+      continue;
+    }
+    WaitingCell cell = std::move(late_[i]);
+    late_.erase(late_.begin() + static_cast<std::ptrdiff_t>(i));
+    const QImage picture = cells_->result(cell.ticket);
+    if (!picture.isNull()) cell.show(picture);
+  }
+  if (late_.empty()) late_poll_.stop();
 }
 
 Size QtWindowServices::screenTwips() const {
@@ -218,7 +294,20 @@ void QtWindowServices::animateRects(const Rect& from, const Rect& to) {
 }
 
 void QtWindowServices::prefetchCellPictures(std::span<const std::string> paths) {
+  next_page_start_.stop();
+  next_page_.clear();
   cells_->prefetch(std::vector<std::string>(paths.begin(), paths.end()));
+}
+
+void QtWindowServices::prefetchNextPage(std::span<const std::string> paths) {
+  next_page_.assign(paths.begin(), paths.end());
+  next_page_start_.start();
+}
+
+void QtWindowServices::startNextPage() {
+  if (next_page_.empty()) return;
+  cells_->prefetchIdle(std::move(next_page_));
+  next_page_.clear();
 }
 
 void QtWindowServices::endProgram() {

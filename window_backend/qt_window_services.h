@@ -9,10 +9,14 @@
 //
 // The cells of a page are decoded ahead by workers.  A cell whose picture is
 // not ready when it is filled shows it inside the yield that follows, which
-// runs the event loop until it is, or until kCellDecodeTime has passed
-// (then the cell stays as for a picture that cannot be loaded): the window
-// never waits for a decode, and the cells still fill in order, each before
-// the next is asked for.
+// runs the event loop until it is, or until its decode has run for
+// kCellDecodeTime: the window never waits for a decode, and the cells still
+// fill in order, each before the next is asked for.  A cell given up on
+// that way receives its picture when its decode ends after all (within
+// kLateCellDecodeTime, and while its page is shown: cell_prefetcher.h);
+// until then, and for good when it cannot be decoded, it stays as for a
+// picture that cannot be loaded.  Once a page is filled, the next page's
+// cells are decoded while the window is idle, until any click.
 //
 // waitFor() runs its work on a thread of its own and meanwhile runs the
 // event loop without user input (which Qt keeps queued): the windows
@@ -26,6 +30,8 @@
 #include <QImage>
 #include <QMargins>
 #include <atomic>
+#include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -64,6 +70,7 @@ class QtWindowServices : public WindowServices {
   void animateRects(const Rect& from, const Rect& to) override;
   void waitFor(const std::function<void()>& work) override;
   void prefetchCellPictures(std::span<const std::string> paths) override;
+  void prefetchNextPage(std::span<const std::string> paths) override;
   void endProgram() override;
 
   // --- For the windows ------------------------------------------------------
@@ -90,6 +97,12 @@ class QtWindowServices : public WindowServices {
   // How long the event loop waits at most for a cell's picture before it
   // runs again.
   static constexpr std::chrono::microseconds kCellWaitSlice{1000};
+  // How often cells given up on look for their pictures.
+  static constexpr std::chrono::milliseconds kLateCellPoll{10};
+
+  // For tests and benchmarks.
+  CellPrefetcher& cellPrefetcher() { return *cells_; }
+  std::size_t lateCells() const { return late_.size(); }
 
  private:
   WindowFonts fonts_;
@@ -107,13 +120,15 @@ class QtWindowServices : public WindowServices {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
+  // Shows the pictures of the cells given up on that have come.
+  void showLateCells();
+  void startNextPage();
 
   struct WaitingCell {
     const void* owner;
     CellPrefetcher::Ticket ticket;
     std::function<void(const QImage&)> show;
-    // A cell whose picture has not come by then is given up on.
-    std::chrono::steady_clock::time_point give_up;
+    std::chrono::steady_clock::time_point requested;
   };
 
   struct DeferredEvent {
@@ -124,6 +139,11 @@ class QtWindowServices : public WindowServices {
 
   std::unique_ptr<CellPrefetcher> cells_;
   std::deque<WaitingCell> waiting_;
+  std::vector<WaitingCell> late_;
+  QTimer late_poll_;
+  std::vector<std::string> next_page_;
+  QTimer next_page_start_;
+  std::unique_ptr<QObject> click_watch_;
   std::chrono::steady_clock::time_point lastEvents_{};
   QMargins frame_;
   bool busy_ = false;

@@ -315,6 +315,10 @@ void RecordingWindowServices::prefetchCellPictures(std::span<const std::string> 
   prefetches.emplace_back(paths.begin(), paths.end());
 }
 
+void RecordingWindowServices::prefetchNextPage(std::span<const std::string> paths) {
+  next_pages.emplace_back(paths.begin(), paths.end());
+}
+
 namespace {
 
 FakeWindow& fake(Window& window) { return dynamic_cast<FakeWindow&>(window); }

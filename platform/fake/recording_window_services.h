@@ -47,6 +47,7 @@ class RecordingWindowServices : public WindowServices {
   void setAppPointer(Pointer pointer) override;
   void animateRects(const Rect& from, const Rect& to) override;
   void prefetchCellPictures(std::span<const std::string> paths) override;
+  void prefetchNextPage(std::span<const std::string> paths) override;
   void endProgram() override { ++end_calls; }
 
   // --- What the test arranges ---------------------------------------------
@@ -97,6 +98,7 @@ class RecordingWindowServices : public WindowServices {
   std::vector<Pointer> app_pointers;
   std::vector<std::string> pictures_loaded;  // every path given to loadPicture
   std::vector<std::vector<std::string>> prefetches;
+  std::vector<std::vector<std::string>> next_pages;
   std::vector<std::string> modal_shown;  // window names
 
  private:

@@ -467,7 +467,7 @@ class PictureLoaderTest : public QObject {
     std::condition_variable changed;
     bool release = false;
     std::vector<std::string> calls;
-    auto decoder = [&](const std::string& p) {
+    auto decoder = [&](const std::string& p, rindova::qt::Deadline, const std::stop_token&) {
       std::unique_lock lock(mutex);
       calls.push_back(p);
       changed.notify_all();
@@ -503,7 +503,7 @@ class PictureLoaderTest : public QObject {
     std::mutex mutex;
     std::condition_variable changed;
     bool release = false;
-    auto decoder = [&](const std::string& p) {
+    auto decoder = [&](const std::string& p, rindova::qt::Deadline, const std::stop_token&) {
       if (p == "slow") {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return release; });
@@ -527,7 +527,7 @@ class PictureLoaderTest : public QObject {
     std::mutex mutex;
     std::condition_variable changed;
     bool release = false;
-    auto decoder = [&](const std::string& p) {
+    auto decoder = [&](const std::string& p, rindova::qt::Deadline, const std::stop_token&) {
       if (p == "c2") {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return release; });
