@@ -162,8 +162,8 @@ void QtWindowServices::showWaitingCells(bool wait) {
   while (!waiting_.empty()) {
     const CellPrefetcher::Ticket ticket = waiting_.front().ticket;
     const auto started = cells_->started(ticket);
-    const auto since = started ? std::min(*started, waiting_.front().requested)
-                               : waiting_.front().requested;
+    const auto since =
+        started ? std::min(*started, waiting_.front().requested) : waiting_.front().requested;
     const bool late = std::chrono::steady_clock::now() >= since + kCellDecodeTime;
     if (!late && !cells_->finished(ticket, wait ? kCellWaitSlice : std::chrono::microseconds(0))) {
       if (!wait) return;
