@@ -85,7 +85,10 @@ bool platformPlacesWindows() {
 // Cells are decoded at the primary screen's pixel ratio, one picture pixel
 // to one screen pixel.
 QtWindowServices::QtWindowServices()
-    : cells_(std::make_unique<CellPrefetcher>(cellSideFor(primaryPixelRatio()))) {
+    : QtWindowServices(std::make_unique<CellPrefetcher>(cellSideFor(primaryPixelRatio()))) {}
+
+QtWindowServices::QtWindowServices(std::unique_ptr<CellPrefetcher> cells)
+    : cells_(std::move(cells)) {
   QCoreApplication::instance()->installEventFilter(&double_clicks_);
   late_poll_.setInterval(kLateCellPoll);
   QObject::connect(&late_poll_, &QTimer::timeout, [this] { showLateCells(); });

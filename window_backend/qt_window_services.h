@@ -53,6 +53,8 @@ class QtWindow;
 class QtWindowServices : public WindowServices {
  public:
   QtWindowServices();
+  // For tests: cells decoded by another prefetcher.
+  explicit QtWindowServices(std::unique_ptr<CellPrefetcher> cells);
   ~QtWindowServices() override;
 
   std::unique_ptr<Window> createWindow(const WindowDesign& design, EventHandler& handler) override;

@@ -181,6 +181,58 @@ TEST_F(PagingTest, PageFillPrefetchesItsCellsInOrder) {
             (std::vector<std::string>{"/photos/img99.jpg", "/photos/img100.jpg"}));
 }
 
+std::vector<std::string> photoPaths(int first, int last) {
+  std::vector<std::string> paths;
+  for (int n = first; n <= last; ++n) paths.push_back("/photos/img" + std::to_string(n) + ".jpg");
+  return paths;
+}
+
+// A page filled whole names the next page's cells, to be decoded while the
+// window is idle: after the start-up reload, a page request and a scan's
+// first page; never after the last page, nor after a fill that another
+// page request cut short.
+TEST_F(PagingTest, WholePageNamesTheNextPage) {
+  startWith(250);
+  ASSERT_EQ(ui.next_pages.size(), 1u);
+  EXPECT_EQ(ui.next_pages[0], photoPaths(99, 196));
+  ui.click(window(), "Cmd_Next");
+  ASSERT_EQ(ui.next_pages.size(), 2u);
+  EXPECT_EQ(ui.next_pages[1], photoPaths(197, 250));
+  ui.click(window(), "Cmd_Next");  // the last page
+  EXPECT_EQ(ui.next_pages.size(), 2u);
+
+  ui.click(window(), "Cmd_Befor");
+  ui.click(window(), "Cmd_Befor");
+  // From page 1, page 2 cut short at its 5th cell by a request for page 1.
+  bool paged = false;
+  ui.on_each_yield = [&](int) {
+    if (!paged && state().PagePaths[5] != "") {
+      paged = true;
+      ui.click(window(), "Cmd_Befor");
+    }
+  };
+  ui.next_pages.clear();
+  ui.click(window(), "Cmd_Next");
+  ASSERT_TRUE(paged);
+  ASSERT_EQ(ui.next_pages.size(), 1u);  // the page request's own, page 1's next
+  EXPECT_EQ(ui.next_pages[0], photoPaths(99, 196));
+  ui.on_each_yield = nullptr;
+
+  photos(150);
+  criteria({1}, "/photos");
+  ui.next_pages.clear();
+  ASSERT_TRUE(scan());
+  ASSERT_EQ(ui.next_pages.size(), 1u);
+  EXPECT_EQ(ui.next_pages[0].size(), 150u - 98u);
+  EXPECT_EQ(ui.next_pages[0][0], shared.FileList.at(99));
+}
+
+TEST_F(PagingTest, OnePageNamesNoNextPage) {
+  startWith(98);
+  ui.click(window(), "Cmd_Page");
+  EXPECT_TRUE(ui.next_pages.empty());
+}
+
 TEST_F(PagingTest, ListsBeyondTheAddressableRecordsStopAtTheLastPage) {
   startWith(32767 + 50);
   EXPECT_EQ(state().PageCount, 335);
