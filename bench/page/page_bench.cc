@@ -4,10 +4,13 @@
 // longest stretch the window does not answer while a page fills.  See
 // bench/README.md.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -20,7 +23,9 @@
 #include "bench/common/scratch_folder.h"
 #include "bench/common/wall_clock.h"
 #include "bench/page/jpeg_maker.h"
+#include "bench/page/load_average.h"
 #include "bench/page/page_window.h"
+#include "bench/page/reader_pool.h"
 #include "bench/page/startup_probe.h"
 #include "bench/page/viewer_timing.h"
 #include "bench/page/vips_peer.h"
@@ -56,6 +61,11 @@ std::int64_t fileBytes(const std::vector<std::string>& paths) {
     if (::stat(p.c_str(), &st) == 0) total += st.st_size;
   }
   return total;
+}
+
+// A new modification time for every file: nothing kept of them holds.
+void touchFiles(const std::vector<std::string>& paths) {
+  for (const auto& p : paths) ::utimensat(AT_FDCWD, p.c_str(), nullptr, 0);
 }
 
 // The runs' values with the first (cold) one dropped when there are more.
@@ -164,17 +174,51 @@ int parentMain(int argc, char** argv, Flags& flags) {
   bool all_met = true;
 
   // --- The page ------------------------------------------------------------
-  PageWindow window(scratch.subfolder("app"), photos);
+  // Two pages: the photographs, then the same files under other names (hard
+  // links: the same decode work, kept apart by their paths).
+  std::vector<std::string> two_pages = photos;
+  const std::string links = scratch.subfolder("page2");
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    const std::string link = links + "/p2_" + std::to_string(i) + ".jpg";
+    if (::link(photos[i].c_str(), link.c_str()) != 0) {
+      std::fprintf(stderr, "cannot link %s\n", link.c_str());
+      return 2;
+    }
+    two_pages.push_back(link);
+  }
+  PageWindow window(scratch.subfolder("app"), two_pages);
   const FillTiming reload = window.reload();
-  std::vector<double> fills, handlers, yield_gaps, tick_gaps;
+  std::vector<double> fills, handlers, yield_gaps, tick_gaps, pool_times, pool_ratios, loads;
+  std::vector<double> next_shown, seen_shown, next_loads;
   int filled = reload.cells_filled;
+  int next_filled = std::min(count, 98), seen_filled = next_filled, pool_decoded = count;
+  bool next_ready = true;
   for (int r = 0; r < std::max(runs, 2); ++r) {
-    const FillTiming t = window.pageClick();
+    // Pair by pair: Qt's reader pool, then a page no picture of which is
+    // kept (every file touched: a changed file is decoded anew).
+    window.waitForNextPage(60);
+    touchFiles(two_pages);
+    const double load = loadAverage();
+    const ReaderPoolRun pool = runReaderPool(photos, cell_side, coreCount());
+    const FillTiming t = window.click("Cmd_Page");
     fills.push_back(t.fill_seconds);
     handlers.push_back(t.handler_seconds);
     yield_gaps.push_back(t.longest_yield_gap);
     tick_gaps.push_back(t.longest_tick_gap);
     filled = std::min(filled, t.cells_filled);
+    pool_times.push_back(pool.seconds);
+    pool_ratios.push_back(t.fill_seconds / pool.seconds);
+    pool_decoded = std::min(pool_decoded, pool.decoded);
+    loads.push_back(load);
+    // The next page, decoded while the window was idle; then page 1 again.
+    next_ready &= window.waitForNextPage(60);
+    next_loads.push_back(loadAverage());
+    const FillTiming next = window.click("Cmd_Next");
+    next_shown.push_back(next.shown_seconds);
+    next_filled = std::min(next_filled, next.cells_filled);
+    const FillTiming seen = window.click("Cmd_Befor");
+    seen_shown.push_back(seen.shown_seconds);
+    seen_filled = std::min(seen_filled, seen.cells_filled);
   }
   if (timeline) {
     const auto& recorder = window.services();
@@ -198,17 +242,48 @@ int parentMain(int argc, char** argv, Flags& flags) {
   std::printf("page of %d cells (first FillCell to the end of the %dth):\n", count, count);
   std::printf("  start-up reload (Timer1, first decode)  %8.1f ms   (handler %.1f ms)\n",
               ms(reload.fill_seconds), ms(reload.handler_seconds));
-  std::printf("  Cmd_Page click (median of %zu)           %8.1f ms   (handler %.1f ms)\n",
+  std::printf("  Cmd_Page click, no picture kept (median of %zu)  %8.1f ms   (handler %.1f ms)\n",
               fills.size(), ms(page), ms(median(handlers)));
+  std::printf("  Qt reader pool (QImageReader::setScaledSize %dx%d, %d threads), pair by pair:\n",
+              cell_side, cell_side, coreCount());
+  for (std::size_t i = 0; i < pool_ratios.size(); ++i)
+    std::printf("    pair %zu: page %7.1f ms, pool %7.1f ms, page / pool %.2f x, load %.1f\n",
+                i + 1, ms(fills[i]), ms(pool_times[i]), pool_ratios[i], loads[i]);
+  const double pool_ratio = median(pool_ratios);
+  const bool pool_met = pool_ratio <= 1.0 && filled == std::min(count, 98) && pool_decoded == count;
+  all_met &= pool_met;
+  std::printf("  page / Qt reader pool = %.2f x median (min %.2f x)   target <= 1.00 x: %s\n",
+              pool_ratio, *std::min_element(pool_ratios.begin(), pool_ratios.end()),
+              pool_met ? "met" : "MISSED");
+  std::printf(
+      "  page already seen (Cmd_Befor back to it), click until painted: median %.1f ms, "
+      "worst %.1f ms\n",
+      ms(median(seen_shown)), ms(worst(seen_shown)));
+  std::printf(
+      "  next page, decoded while idle (Cmd_Next), click until painted: median %.1f ms, "
+      "worst %.1f ms%s\n",
+      ms(median(next_shown)), ms(worst(next_shown)),
+      next_ready ? "" : "   (THE NEXT PAGE WAS NOT DECODED IN TIME)");
+  for (std::size_t i = 0; i < next_shown.size(); ++i)
+    std::printf("    run %zu: next %.1f ms (%.2f frames), seen %.1f ms (%.2f frames), load %.1f\n",
+                i + 1, ms(next_shown[i]), next_shown[i] / kFrameSeconds, ms(seen_shown[i]),
+                seen_shown[i] / kFrameSeconds, next_loads[i]);
+  const bool frame_page_met =
+      next_ready && worst(next_shown) <= kFrameSeconds && worst(seen_shown) <= kFrameSeconds &&
+      next_filled == std::min(count, 98) && seen_filled == std::min(count, 98);
+  all_met &= frame_page_met;
+  std::printf("  target: both within a frame (%.1f ms): %s\n", ms(kFrameSeconds),
+              frame_page_met ? "met" : "MISSED");
   std::printf("  vipsthumbnail --size %dx%d, %d processes at a time, one per file  %8.1f ms%s\n",
               cell_side, cell_side, jobs, ms(peer), vips_status ? "   (SOME RUNS FAILED)" : "");
   const double ratio = page / peer;
+  std::printf("  (vipsthumbnail load %.1f)\n", loadAverage());
   const bool page_met = ratio <= 0.5 && filled == std::min(count, 98) && vips_status == 0;
   all_met &= page_met;
   std::printf("  page / vipsthumbnail = %.2f x   target <= 0.50 x: %s\n", ratio,
               page_met ? "met" : "MISSED");
   if (filled != std::min(count, 98)) std::printf("  ONLY %d CELLS HOLD A PICTURE\n", filled);
-  std::printf("\nwhile the page fills (Cmd_Page clicks; the worst of %zu):\n", fills.size());
+  std::printf("\nwhile a page not kept fills (Cmd_Page clicks; the worst of %zu):\n", fills.size());
   const double tick_gap = worst(tick_gaps);
   std::printf(
       "  longest stretch without the event loop (1 ms timer, gap between ticks)  %6.2f ms\n",

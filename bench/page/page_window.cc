@@ -8,6 +8,7 @@
 
 #include "browse/page_navigation.h"
 #include "core/result_list_file.h"
+#include "window_backend/qt_window.h"
 #include "search/main_window_layout.h"
 
 namespace rindova::bench {
@@ -41,6 +42,11 @@ FillTiming PageWindow::timed(const char* control, EventKind kind) {
   const Stopwatch watch;
   window_.handleEvent(Event{control, -1, kind});
   timing.handler_seconds = watch.seconds();
+  // What the next event loop would paint, painted now.
+  if (auto* qt_window = dynamic_cast<qt::QtWindow*>(&window_.window());
+      qt_window && qt_window->widget())
+    qt_window->widget()->repaint();
+  timing.shown_seconds = watch.seconds();
   timing.longest_tick_gap = probe_.disarm();
   timing.fill_seconds = ui_.fillSeconds(cells_);
   timing.longest_yield_gap = ui_.longestGapSeconds(cells_);
@@ -53,5 +59,17 @@ FillTiming PageWindow::timed(const char* control, EventKind kind) {
 FillTiming PageWindow::reload() { return timed("Timer1", EventKind::Timer); }
 
 FillTiming PageWindow::pageClick() { return timed("Cmd_Page", EventKind::Click); }
+
+FillTiming PageWindow::click(const char* control) { return timed(control, EventKind::Click); }
+
+bool PageWindow::waitForNextPage(double most_seconds) {
+  const Stopwatch watch;
+  QCoreApplication::processEvents();  // the idle start
+  while (!ui_.cellPrefetcher().idleDone(std::chrono::milliseconds(10))) {
+    QCoreApplication::processEvents();
+    if (watch.seconds() > most_seconds) return false;
+  }
+  return true;
+}
 
 }  // namespace rindova::bench

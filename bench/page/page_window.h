@@ -25,6 +25,7 @@ struct FillTiming {
   double fill_seconds = 0;       // from the first FillCell to the end of the last
   double longest_yield_gap = 0;  // the longest stretch between two yields of the fill
   double longest_tick_gap = 0;   // the longest stretch between two ticks of a 1 ms timer
+  double shown_seconds = 0;      // from delivery until the window has painted the page
   int cells_filled = 0;          // cells holding a picture afterwards
 };
 
@@ -38,6 +39,11 @@ class PageWindow {
   FillTiming reload();
   // A click on Cmd_Page: page 1 again, read from the result list file.
   FillTiming pageClick();
+  // A click on a page button (Cmd_Page, Cmd_Next, Cmd_Befor).
+  FillTiming click(const char* control);
+  // Runs the event loop until the next page's decodes started once the
+  // window went idle have ended; false when they took longer than `most`.
+  bool waitForNextPage(double most_seconds);
 
   // Hands an event to the main window's handler, as a click would.
   void deliver(const Event& event) { window_.handleEvent(event); }
