@@ -134,7 +134,7 @@ class CellPrefetcherTest : public QObject {
 
   std::string path(const char* name) { return dir_.filePath(name).toStdString(); }
   std::string bmp(const char* name, const QColor& colour) {
-    const std::string p = path(name);
+    std::string p = path(name);
     writeWhole(p, t::encoded(t::filled(40, 30, colour), "bmp"));
     return p;
   }
