@@ -8,8 +8,8 @@
 
 #include "browse/page_navigation.h"
 #include "core/result_list_file.h"
-#include "window_backend/qt_window.h"
 #include "search/main_window_layout.h"
+#include "window_backend/qt_window.h"
 
 namespace rindova::bench {
 
