@@ -29,9 +29,9 @@
 
 #include <QImage>
 #include <QMargins>
-#include <atomic>
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
