@@ -214,7 +214,12 @@ void QtWindow::deliver(const Event& event) {
 }
 
 void QtWindow::deliverNow(const Event& event) {
-  if (unloaded_ || services_.eventsHeld()) return;
+  if (unloaded_) return;
+  if (services_.eventsHeld()) {
+    // A timer due while the zoom outline is drawn ticks once it has been.
+    if (event.kind == EventKind::Timer) services_.holdTick(this, event);
+    return;
+  }
   handler_.handleEvent(event);
 }
 

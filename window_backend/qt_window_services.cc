@@ -96,6 +96,19 @@ QtWindowServices::QtWindowServices(std::unique_ptr<CellPrefetcher> cells)
   next_page_start_.setSingleShot(true);
   next_page_start_.setInterval(0);
   QObject::connect(&next_page_start_, &QTimer::timeout, [this] { startNextPage(); });
+  held_ticks_timer_.setSingleShot(true);
+  held_ticks_timer_.setInterval(0);
+  QObject::connect(&held_ticks_timer_, &QTimer::timeout, [this] {
+    std::vector<DeferredEvent> ticks;
+    ticks.swap(held_ticks_);
+    for (DeferredEvent& tick : ticks) {
+      tick.event.control = tick.control;
+      if (eventsDeferred())
+        defer(tick.window, tick.event);
+      else
+        tick.window->deliverNow(tick.event);
+    }
+  });
   click_watch_ = std::make_unique<ClickWatch>([this] {
     next_page_start_.stop();
     next_page_.clear();
@@ -291,9 +304,14 @@ void QtWindowServices::setAppPointer(Pointer pointer) {
 
 void QtWindowServices::animateRects(const Rect& from, const Rect& to) {
   if (!platformPlacesWindows()) return;
+  holdEventsWhile([&] { drawZoomOutline(from, to); });
+}
+
+void QtWindowServices::holdEventsWhile(const std::function<void()>& work) {
   animating_ = true;
-  drawZoomOutline(from, to);
+  work();
   animating_ = false;
+  if (!held_ticks_.empty()) held_ticks_timer_.start();
 }
 
 void QtWindowServices::prefetchCellPictures(std::span<const std::string> paths) {
@@ -395,8 +413,15 @@ void QtWindowServices::defer(QtWindow* window, const Event& event) {
   deferred_.push_back(std::move(kept));
 }
 
+void QtWindowServices::holdTick(QtWindow* window, const Event& event) {
+  for (const DeferredEvent& held : held_ticks_)
+    if (held.window == window && held.control == event.control) return;
+  held_ticks_.push_back({window, std::string(event.control), event});
+}
+
 void QtWindowServices::forgetDeferred(const QtWindow* window) {
   std::erase_if(deferred_, [window](const DeferredEvent& e) { return e.window == window; });
+  std::erase_if(held_ticks_, [window](const DeferredEvent& e) { return e.window == window; });
 }
 
 }  // namespace rindova::qt

@@ -76,8 +76,14 @@ class QtWindowServices : public WindowServices {
   void endProgram() override;
 
   // --- For the windows ------------------------------------------------------
-  // True while the zoom outline is drawn: no event reaches a handler.
+  // True while the zoom outline is drawn: no event reaches a handler.  A
+  // timer's tick due meanwhile is kept by holdTick() and delivered, once
+  // for each timer, from the event loop as soon as the outline is drawn,
+  // as an overdue timer ticks at once.
   bool eventsHeld() const { return animating_; }
+  void holdTick(QtWindow* window, const Event& event);
+  // Runs `work` (the zoom outline) with the events held.
+  void holdEventsWhile(const std::function<void()>& work);
   // True inside waitFor(): an event for a handler is kept by defer() and
   // handed to its window's deliver() once the work has ended.
   bool eventsDeferred() const { return waiting_for_work_; }
@@ -153,6 +159,8 @@ class QtWindowServices : public WindowServices {
   bool waiting_for_work_ = false;
   std::deque<DeferredEvent> deferred_;
   std::vector<LeftWorker> left_workers_;
+  std::vector<DeferredEvent> held_ticks_;
+  QTimer held_ticks_timer_;
 };
 
 }  // namespace rindova::qt
