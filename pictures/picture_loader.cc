@@ -1,6 +1,7 @@
 #include "pictures/picture_loader.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,15 @@ void raiseAllocationLimit() {
   std::call_once(once, [] {
     if (QImageReader::allocationLimit() < kPictureAllocationLimitMiB)
       QImageReader::setAllocationLimit(kPictureAllocationLimitMiB);
+    // Pixel memory goes back to the system when a decode frees it.  By
+    // default the C library raises its mapping threshold to the largest
+    // block freed (up to 32 MiB), after which each decoding thread's arena
+    // keeps its freed pictures: 15 workers decoding 20 MB bitmaps in turn
+    // held 520 MB with 128 MiB charged, and a 512 MiB cgroup killed the
+    // program.  A fixed threshold maps every block from kPixelBlockBytes
+    // on, and unmaps it when freed.
+    constexpr int kPixelBlockBytes = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kPixelBlockBytes);
   });
 }
 

@@ -103,5 +103,6 @@ click_at $CMD_NEXT
 sleep 5
 alive
 click_at $CMD_END
-[ "$(wait_app_exit)" = 0 ] || fail "exit status"
+status=$(wait_app_exit)
+[ "$status" = 0 ] || fail "exit status $status"
 echo "ok: hostile pages inside a 512 MiB cgroup"
