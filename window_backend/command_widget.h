@@ -43,7 +43,7 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
   bool readEnabled();
   void setEnabledFlag(bool enabled);
 
-  // State 1 and hover polling every 100 ms from now on.
+  // ButtonState::Normal and hover polling every 100 ms from now on.
   void initialize();
 
   // The logic, for the properties the windows do not use.

@@ -122,12 +122,12 @@ void apply(SkinnedButton& button, Step step) {
 }
 
 // Scripts that bring a fresh button (first Enabled read done) into a state.
-const std::vector<Step> kState0 = {ReadEnabled};
-const std::vector<Step> kState1 = {ReadEnabled, Init};
-const std::vector<Step> kState2 = {ReadEnabled, Init, Move};
-const std::vector<Step> kState3 = {ReadEnabled, Init, FocusIn};
-const std::vector<Step> kState4 = {ReadEnabled, Init, FocusIn, Move};  // via state 3
-const std::vector<Step> kState2Disabled = {ReadEnabled, Init, Move, Disable};
+const std::vector<Step> kInUninitialised = {ReadEnabled};
+const std::vector<Step> kInNormal = {ReadEnabled, Init};
+const std::vector<Step> kInHighlight = {ReadEnabled, Init, Move};
+const std::vector<Step> kInSelected = {ReadEnabled, Init, FocusIn};
+const std::vector<Step> kInHighlightSelected = {ReadEnabled, Init, FocusIn, Move};  // via Selected
+const std::vector<Step> kInHighlightDisabled = {ReadEnabled, Init, Move, Disable};
 
 std::vector<Step> plus(std::vector<Step> steps, std::vector<Step> more) {
   steps.insert(steps.end(), more.begin(), more.end());
@@ -152,150 +152,174 @@ struct Row {
 
 const Row kRows[] = {
     // Single transitions of the machine.
-    {"move in state 1 highlights", kState1, kNormal, {Move}, kHighlight, "HighLight^", 0},
-    {"move in state 3 highlight-selects",
-     kState3,
+    {"move in Normal highlights", kInNormal, kNormal, {Move}, kHighlight, "HighLight^", 0},
+    {"move in Selected highlight-selects",
+     kInSelected,
      kSelected,
      {Move},
      kHighlightSelected,
      "HighLightSelect",
      0},
-    {"move in states 2 and 4 paints nothing", kState2, kHighlight, {Move}, kHighlight, "", 0},
-    {"move in state 4 paints nothing",
-     kState4,
+    {"move in Highlight and HighlightSelected paints nothing",
+     kInHighlight,
+     kHighlight,
+     {Move},
+     kHighlight,
+     "",
+     0},
+    {"move in HighlightSelected paints nothing",
+     kInHighlightSelected,
      kHighlightSelected,
      {Move},
      kHighlightSelected,
      "",
      0},
     {"tick over the form ends the highlight",
-     kState2,
+     kInHighlight,
      kHighlight,
      {TickForm},
      kNormal,
      "Normal",
      0},
-    {"tick elsewhere ends the highlight", kState2, kHighlight, {TickOther}, kNormal, "Normal", 0},
-    {"tick over the control keeps it", kState2, kHighlight, {TickThis}, kHighlight, "", 0},
-    {"tick in state 4 goes back to selected",
-     kState4,
+    {"tick elsewhere ends the highlight",
+     kInHighlight,
+     kHighlight,
+     {TickOther},
+     kNormal,
+     "Normal",
+     0},
+    {"tick over the control keeps it", kInHighlight, kHighlight, {TickThis}, kHighlight, "", 0},
+    {"tick in HighlightSelected goes back to selected",
+     kInHighlightSelected,
      kHighlightSelected,
      {TickOther},
      kSelected,
      "Selected",
      0},
-    {"tick in states 1 and 3 does nothing",
-     kState3,
+    {"tick in Normal and Selected does nothing",
+     kInSelected,
      kSelected,
      {TickOther, TickForm},
      kSelected,
      "",
      0},
-    {"focus in state 2 paints Pressed",
-     kState2,
+    {"focus in Highlight paints Pressed",
+     kInHighlight,
      kHighlight,
      {FocusIn},
      kHighlightSelected,
      "Pressed^",
      0},
-    {"focus in state 1 selects", kState1, kNormal, {FocusIn}, kSelected, "Selected", 0},
-    {"focus in state 4 selects", kState4, kHighlightSelected, {FocusIn}, kSelected, "Selected", 0},
-    {"focus lost in state 3", kState3, kSelected, {FocusOut}, kNormal, "Normal", 0},
-    {"focus lost in state 2", kState2, kHighlight, {FocusOut}, kNormal, "Normal", 0},
-    {"focus lost in state 1 paints nothing", kState1, kNormal, {FocusOut}, kNormal, "", 0},
+    {"focus in Normal selects", kInNormal, kNormal, {FocusIn}, kSelected, "Selected", 0},
+    {"focus in HighlightSelected selects",
+     kInHighlightSelected,
+     kHighlightSelected,
+     {FocusIn},
+     kSelected,
+     "Selected",
+     0},
+    {"focus lost in Selected", kInSelected, kSelected, {FocusOut}, kNormal, "Normal", 0},
+    {"focus lost in Highlight", kInHighlight, kHighlight, {FocusOut}, kNormal, "Normal", 0},
+    {"focus lost in Normal paints nothing", kInNormal, kNormal, {FocusOut}, kNormal, "", 0},
     {"left press paints Pressed, state kept",
-     kState4,
+     kInHighlightSelected,
      kHighlightSelected,
      {PressL},
      kHighlightSelected,
      "Pressed",
      0},
     {"left press on a focused button counts as the pointer over it",
-     kState3,
+     kInSelected,
      kSelected,
      {PressL},
      kHighlightSelected,
      "HighLightSelect Pressed",
      0},
     {"left press without a move before it counts as the pointer over it",
-     kState1,
+     kInNormal,
      kNormal,
      {PressL},
      kHighlight,
      "HighLight^ Pressed^",
      0},
-    {"left release in state 2 shows Normal, not HighLight",
-     plus(kState2, {PressL}),
+    {"left release in Highlight shows Normal, not HighLight",
+     plus(kInHighlight, {PressL}),
      kHighlight,
      {ReleaseL},
      kHighlight,
      "Normal^",
      1},
-    {"left release in state 4",
-     plus(kState4, {PressL}),
+    {"left release in HighlightSelected",
+     plus(kInHighlightSelected, {PressL}),
      kHighlightSelected,
      {ReleaseL},
      kHighlightSelected,
      "HighLightSelect",
      1},
-    {"left release in state 1 paints nothing and clicks",
-     kState1,
+    {"left release in Normal paints nothing and clicks",
+     kInNormal,
      kNormal,
      {ReleaseL},
      kNormal,
      "",
      1},
-    {"left release in state 3 never clicks", kState3, kSelected, {ReleaseL}, kSelected, "", 0},
+    {"left release in Selected never clicks", kInSelected, kSelected, {ReleaseL}, kSelected, "", 0},
     {"right press changes nothing, right release clicks",
-     kState2,
+     kInHighlight,
      kHighlight,
      {PressR, ReleaseR},
      kHighlight,
      "",
      1},
-    {"middle press and release", kState2, kHighlight, {PressM, ReleaseM}, kHighlight, "", 1},
-    {"right release in state 3 does not click", kState3, kSelected, {ReleaseR}, kSelected, "", 0},
-    {"resize shows the enabled face", kState2, kHighlight, {Resize}, kHighlight, "Normal^", 0},
-    {"Initialize paints nothing", kState4, kHighlightSelected, {Init}, kNormal, "", 0},
+    {"middle press and release", kInHighlight, kHighlight, {PressM, ReleaseM}, kHighlight, "", 1},
+    {"right release in Selected does not click",
+     kInSelected,
+     kSelected,
+     {ReleaseR},
+     kSelected,
+     "",
+     0},
+    {"resize shows the enabled face", kInHighlight, kHighlight, {Resize}, kHighlight, "Normal^", 0},
+    {"Initialize paints nothing", kInHighlightSelected, kHighlightSelected, {Init}, kNormal, "", 0},
 
     // Whole clicks.
     {"focused: press, leave, release outside: no Click",
-     kState4,
+     kInHighlightSelected,
      kHighlightSelected,
      {PressL, TickOther, ReleaseL},
      kSelected,
      "Pressed Selected",
      0},
     {"focused: press, leave, come back, release: no Click",
-     kState4,
+     kInHighlightSelected,
      kHighlightSelected,
      {PressL, TickOther, Move, ReleaseL},
      kSelected,
      "Pressed Selected",
      0},
-    {"unfocused state 2: press, leave, release outside: one Click",
-     kState2,
+    {"unfocused Highlight: press, leave, release outside: one Click",
+     kInHighlight,
      kHighlight,
      {PressL, TickOther, ReleaseL},
      kNormal,
      "Pressed^ Normal",
      1},
     {"highlighted unfocused, focus then press, release",
-     kState2,
+     kInHighlight,
      kHighlight,
      {FocusIn, PressL, ReleaseL},
      kHighlightSelected,
      "Pressed^ Pressed^ HighLightSelect^",
      1},
     {"highlighted unfocused, press then focus, release",
-     kState2,
+     kInHighlight,
      kHighlight,
      {PressL, FocusIn, ReleaseL},
      kHighlightSelected,
      "Pressed^ Pressed^ HighLightSelect^",
      1},
-    {"after a release in state 2 moves do not highlight until the pointer left",
-     kState2,
+    {"after a release in Highlight moves do not highlight until the pointer left",
+     kInHighlight,
      kHighlight,
      {PressL, ReleaseL, Move, Move, TickOther, Move},
      kHighlight,
@@ -304,77 +328,77 @@ const Row kRows[] = {
 
     // Disabled and enabled again.
     {"disabled ignores moves, buttons and ticks",
-     kState2Disabled,
+     kInHighlightDisabled,
      kHighlight,
      {Move, PressL, ReleaseL, PressR, ReleaseR, TickOther, Move},
      kHighlight,
      "",
      0},
     {"disabled: the state follows the focus, the face stays",
-     kState2Disabled,
+     kInHighlightDisabled,
      kHighlight,
      {FocusIn, PressL, ReleaseL},
      kHighlightSelected,
      "",
      0},
     {"disabled while focused: losing the focus makes it Normal, nothing painted",
-     plus(kState4, {Disable}),
+     plus(kInHighlightSelected, {Disable}),
      kHighlightSelected,
      {FocusOut, TickOther},
      kNormal,
      "",
      0},
     {"disabled while focused, focus lost, enabled: the next click clicks",
-     plus(kState4, {Disable}),
+     plus(kInHighlightSelected, {Disable}),
      kHighlightSelected,
      {FocusOut, Enable, Move, FocusIn, PressL, ReleaseL},
      kHighlightSelected,
      "Normal HighLight^ Pressed^ Pressed^ HighLightSelect^",
      1},
     {"... also when the pointer came to rest on it while it was disabled",
-     plus(kState4, {Disable}),
+     plus(kInHighlightSelected, {Disable}),
      kHighlightSelected,
      {FocusOut, Move, Enable, FocusIn, PressL, ReleaseL},
      kHighlightSelected,
      "Normal Selected HighLightSelect Pressed HighLightSelect",
      1},
     {"... also when the press comes before the focus",
-     plus(kState4, {Disable}),
+     plus(kInHighlightSelected, {Disable}),
      kHighlightSelected,
      {FocusOut, Enable, PressL, FocusIn, ReleaseL},
      kHighlightSelected,
      "Normal HighLight^ Pressed^ Pressed^ HighLightSelect^",
      1},
     {"disabled while focused and kept focused: one click after enabling",
-     plus(kState4, {Disable}),
+     plus(kInHighlightSelected, {Disable}),
      kHighlightSelected,
      {TickOther, Enable, PressL, ReleaseL},
      kHighlightSelected,
      "Normal Pressed HighLightSelect",
      1},
     {"focused, disabled, enabled: the pointer found away, a press and release click",
-     plus(kState4, {Disable}),
+     plus(kInHighlightSelected, {Disable}),
      kHighlightSelected,
      {Enable, TickOther, PressL, ReleaseL},
      kHighlightSelected,
      "Normal Selected HighLightSelect Pressed HighLightSelect",
      1},
     {"a release while disabled ends the hold: the next click after enabling clicks",
-     kState4,
+     kInHighlightSelected,
      kHighlightSelected,
      {PressL, Disable, ReleaseL, Enable, TickOther, Move, PressL, ReleaseL},
      kHighlightSelected,
      "Pressed Disable Normal Selected HighLightSelect Pressed HighLightSelect",
      1},
     {"disabled: resize shows Disable",
-     kState2Disabled,
+     kInHighlightDisabled,
      kHighlight,
      {Resize},
      kHighlight,
      "Disable^",
      0},
-    {"re-enabled in state 2: Normal, no highlight until left and returned",
-     kState2Disabled,
+    {"re-enabled in Highlight: Normal, no highlight until left and returned",
+     kInHighlightDisabled,
      kHighlight,
      {Enable, Move, TickOther, Move},
      kHighlight,
@@ -382,16 +406,22 @@ const Row kRows[] = {
      0},
 
     // Before Initialize.
-    {"before Initialize moves do nothing", kState0, kUninitialised, {Move}, kUninitialised, "", 0},
+    {"before Initialize moves do nothing",
+     kInUninitialised,
+     kUninitialised,
+     {Move},
+     kUninitialised,
+     "",
+     0},
     {"before Initialize focus selects and its loss normalises; then nothing ends a highlight",
-     kState0,
+     kInUninitialised,
      kUninitialised,
      {FocusIn, FocusOut, Move, TickOther, TickForm},
      kHighlight,
      "Selected Normal HighLight^",
      0},
     {"before Initialize a release clicks",
-     kState0,
+     kInUninitialised,
      kUninitialised,
      {PressL, ReleaseL},
      kUninitialised,
@@ -431,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SkinnedButtonMachine, ::testing::ValuesIn(kRows),
 TEST(SkinnedButton, MouseHeldFollowsTheLeftButtonOnly) {
   RecordingHost host;
   SkinnedButton button(host);
-  for (Step step : kState3) apply(button, step);
+  for (Step step : kInSelected) apply(button, step);
   button.mousePressed(MouseButton::Left);
   EXPECT_TRUE(button.mouseHeld());
   button.mouseReleased(MouseButton::Right);
@@ -454,7 +484,7 @@ TEST(SkinnedButton, HoverTickAsksWhereThePointerIsOnlyWhenItMatters) {
   button.enabled();
   button.hoverTick(locate);  // polling off
   button.initialize();
-  button.hoverTick(locate);  // state 1: nothing to end
+  button.hoverTick(locate);  // Normal: nothing to end
   EXPECT_EQ(asked, 0);
   button.mouseMoved();
   button.hoverTick(locate);
@@ -469,7 +499,7 @@ TEST(SkinnedButton, HoverTickAsksWhereThePointerIsOnlyWhenItMatters) {
 TEST(SkinnedButton, ClickHandlerMayChangeTheButton) {
   RecordingHost host;
   SkinnedButton button(host);
-  for (Step step : kState2) apply(button, step);
+  for (Step step : kInHighlight) apply(button, step);
   host.on_click = [&] {
     button.setEnabled(false);
     button.setCaption("停止中");
@@ -488,7 +518,7 @@ TEST(SkinnedButton, ClickHandlerMayChangeTheButton) {
 TEST(SkinnedButton, EveryEnabledReadOrSetRepaintsWithoutChangingTheState) {
   RecordingHost host;
   SkinnedButton button(host);
-  for (Step step : kState4) apply(button, step);
+  for (Step step : kInHighlightSelected) apply(button, step);
   host.takeFaces();
   EXPECT_TRUE(button.enabled());
   EXPECT_TRUE(button.enabled());
@@ -506,13 +536,13 @@ TEST(SkinnedButton, GradientOrientationOfState4DependsOnTheWayThere) {
   // Reached from 2 (focus under the pointer): flipped; from 3: not; kept later.
   RecordingHost host;
   SkinnedButton from2(host);
-  for (Step step : plus(kState2, {FocusIn})) apply(from2, step);
+  for (Step step : plus(kInHighlight, {FocusIn})) apply(from2, step);
   EXPECT_TRUE(from2.gradientFlipped());
   from2.enabled();
   EXPECT_EQ(host.faces.back(), "Normal^");
 
   SkinnedButton from3(host);
-  for (Step step : kState4) apply(from3, step);
+  for (Step step : kInHighlightSelected) apply(from3, step);
   EXPECT_FALSE(from3.gradientFlipped());
 }
 
