@@ -1,11 +1,18 @@
 #include "core/main_controls.h"
 
 namespace rindova {
+namespace {
+
+std::array<CheckBox*, kPictureTypeCount> typeBoxes(Window& window) {
+  std::array<CheckBox*, kPictureTypeCount> boxes{};
+  for (int k = 0; k < kPictureTypeCount; ++k) boxes[k] = &window.checkBox("PCheck", k);
+  return boxes;
+}
+
+}  // namespace
 
 MainControls::MainControls(Window& window)
-    : types{&window.checkBox("PCheck", 0), &window.checkBox("PCheck", 1),
-            &window.checkBox("PCheck", 2), &window.checkBox("PCheck", 3),
-            &window.checkBox("PCheck", 4)},
+    : types(typeBoxes(window)),
       folder(window.textBox("txt_Folder")),
       size_box(window.checkBox("Chk_Size")),
       size_from(window.textBox("T_From")),

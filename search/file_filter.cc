@@ -1,5 +1,6 @@
 #include "search/file_filter.h"
 
+#include "core/picture_types.h"
 #include "platform/text_codec.h"
 
 namespace rindova {
@@ -16,10 +17,12 @@ bool endsInAnyCase(std::string_view text, std::string_view ending) {
 }  // namespace
 
 std::optional<int> typeBoxFor(std::string_view path) {
-  static constexpr std::string_view kThreeLetter[] = {"BMP", "JPG", "GIF", "ICO", "WMF"};
-  for (int k = 0; k < 5; ++k)
-    if (endsInAnyCase(path, kThreeLetter[k])) return k;
-  if (endsInAnyCase(path, "JPEG")) return 1;
+  for (int k = 0; k < kPictureTypeCount; ++k)
+    if (endsInAnyCase(path, kPictureTypes[k].caption)) return k;
+  for (int k = 0; k < kPictureTypeCount; ++k) {
+    const auto ending = kPictureTypes[k].long_ending;
+    if (!ending.empty() && endsInAnyCase(path, ending)) return k;
+  }
   return std::nullopt;
 }
 

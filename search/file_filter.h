@@ -9,8 +9,9 @@
 
 namespace rindova {
 
-// The index of the type box (0 BMP, 1 JPG, 2 GIF, 3 ICO, 4 WMF) for a path
-// ending in BMP, JPG, GIF, ICO, WMF or JPEG in any case; nullopt otherwise.
+// The index in kPictureTypes (core/picture_types.h), which is the type box's,
+// for a path ending, in any case, in a type's caption or its longer ending;
+// nullopt otherwise.
 std::optional<int> typeBoxFor(std::string_view path);
 
 // Length in KB: bytes integer-divided by 1024.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "core/picture_types.h"
 #include "core/result_list_file.h"
 #include "search/file_filter.h"
 
@@ -25,7 +26,7 @@ struct WalkControls {
   TextBox& path_box;
   Label& count;
   CheckBox& size_box;
-  std::array<CheckBox*, 5> types;
+  std::array<CheckBox*, kPictureTypeCount> types;
   // The count the label shows: its caption is made anew only when the count
   // has changed, and so is right after every file.
   std::int32_t shown_count = 0;

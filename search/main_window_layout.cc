@@ -1,5 +1,9 @@
 #include "search/main_window_layout.h"
 
+#include <array>
+#include <string>
+
+#include "core/picture_types.h"
 #include "core/window_font.h"
 
 namespace rindova {
@@ -66,12 +70,12 @@ WindowDesign build() {
   auto& c = w.controls;
   c.push_back(frame("GFXFrameX2", 120, 120, 8895, 1455));
 
-  const char* types[] = {"BMP", "JPG", "GIF", "ICO", "WMF"};
-  const int type_left[] = {120, 960, 1860, 2640, 3480};
-  const int type_width[] = {735, 795, 675, 675, 795};
-  for (int k = 0; k < 5; ++k) {
+  // The type boxes' places, one for each of kPictureTypes.
+  constexpr std::array<int, kPictureTypeCount> type_left = {120, 960, 1860, 2640, 3480};
+  constexpr std::array<int, kPictureTypeCount> type_width = {735, 795, 675, 675, 795};
+  for (int k = 0; k < kPictureTypeCount; ++k) {
     auto box = control("PCheck", ControlKind::CheckBox, "GFXFrameX2", type_left[k], 120,
-                       type_width[k], 195, types[k]);
+                       type_width[k], 195, std::string(kPictureTypes[k].caption));
     box.index = k;
     box.back_colour = kLightGrey;
     box.pointer = Pointer::Hand;

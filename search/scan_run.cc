@@ -8,6 +8,7 @@
 #include "browse/thumbnail_grid.h"
 #include "core/file_exists.h"
 #include "core/number_text.h"
+#include "core/picture_types.h"
 #include "core/result_list_file.h"
 #include "search/folder_walk.h"
 #include "shell/criteria_settings.h"
@@ -16,7 +17,7 @@ namespace rindova {
 namespace {
 
 bool anyTypeTicked(const MainControls& controls) {
-  for (int k = 0; k < 5; ++k)
+  for (int k = 0; k < kPictureTypeCount; ++k)
     if (controls.types[k]->value() == 1) return true;
   return false;
 }
@@ -33,7 +34,7 @@ void fixSizeBounds(MainContext& ctx) {
 }
 
 void setTypeBoxesEnabled(const MainControls& controls, bool enabled) {
-  for (int k = 0; k < 5; ++k) controls.types[k]->setEnabled(enabled);
+  for (int k = 0; k < kPictureTypeCount; ++k) controls.types[k]->setEnabled(enabled);
 }
 
 }  // namespace

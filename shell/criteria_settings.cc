@@ -1,6 +1,7 @@
 #include "shell/criteria_settings.h"
 
 #include "core/number_text.h"
+#include "core/picture_types.h"
 #include "shell/settings_file.h"
 
 namespace rindova {
@@ -38,7 +39,7 @@ void readBound(MainContext& ctx, std::string_view key, TextBox& box, bool upper)
 std::string typeKey(int k) { return "PIC" + std::to_string(k); }
 
 void readCriteria(MainContext& ctx) {
-  for (int k = 0; k < 5; ++k) readCheckBox(ctx, typeKey(k), *ctx.controls.types[k]);
+  for (int k = 0; k < kPictureTypeCount; ++k) readCheckBox(ctx, typeKey(k), *ctx.controls.types[k]);
   ctx.controls.folder.setText(read(ctx, "Path"));
   ctx.shared.CopyFolder = read(ctx, "CopyF");
   if (ctx.shared.CopyFolder.empty()) ctx.shared.CopyFolder = ctx.files.defaultCopyFolder();
@@ -49,7 +50,7 @@ void readCriteria(MainContext& ctx) {
 }
 
 void saveCriteria(MainContext& ctx) {
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < kPictureTypeCount; ++k) {
     write(ctx, typeKey(k), std::to_string(ctx.controls.types[k]->value()));
     ctx.controls.types[k]->setEnabled(false);
   }
