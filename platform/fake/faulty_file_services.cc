@@ -12,29 +12,29 @@ bool due(int& countdown) { return countdown > 0 && --countdown == 0; }
 std::optional<std::uint32_t> FaultyFileServices::attributes(std::string_view path) {
   ++attributes_calls_;
   if (due(attributes_countdown_)) return std::nullopt;
-  return base_.attributes(path);
+  return base().attributes(path);
 }
 
 std::optional<std::int64_t> FaultyFileServices::length(std::string_view path) {
   ++length_calls_;
   if (due(length_countdown_)) return std::nullopt;
-  return base_.length(path);
+  return base().length(path);
 }
 
 bool FaultyFileServices::copyFile(std::string_view source, std::string_view target) {
   if (disk_full_) return false;
-  return base_.copyFile(source, target);
+  return base().copyFile(source, target);
 }
 
 bool FaultyFileServices::writeRecord(int number, std::int64_t record, std::string_view bytes) {
   ++write_record_calls_;
   if (due(write_record_countdown_) || disk_full_) return false;
-  return base_.writeRecord(number, record, bytes);
+  return base().writeRecord(number, record, bytes);
 }
 
 bool FaultyFileServices::writeWholeFile(std::string_view path, std::string_view bytes) {
   if (disk_full_) return false;
-  return base_.writeWholeFile(path, bytes);
+  return base().writeWholeFile(path, bytes);
 }
 
 }  // namespace rindova

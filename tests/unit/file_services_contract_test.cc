@@ -27,6 +27,7 @@
 
 #include "platform/fake/faulty_file_services.h"
 #include "platform/fake/memory_file_services.h"
+#include "platform/forwarding_file_services.h"
 #include "platform/posix/posix_file_services.h"
 
 namespace rindova {
@@ -37,6 +38,7 @@ namespace {
 class MemoryBackend {
  public:
   static constexpr bool kRealFileSystem = false;
+  static constexpr const char* kName = "Memory";
   MemoryBackend() : files_("/app") { files_.addFolder(root()); }
   FileServices& files() { return files_; }
   MemoryFileServices& memory() { return files_; }
@@ -56,6 +58,7 @@ class MemoryBackend {
 class PosixBackend {
  public:
   static constexpr bool kRealFileSystem = true;
+  static constexpr const char* kName = "Posix";
   PosixBackend() : files_("/app") {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "rindova-files-XXXXXX").string();
@@ -140,12 +143,23 @@ class FileServicesContractTest : public ::testing::Test {
   Backend backend_;
 };
 
-using Backends = ::testing::Types<MemoryBackend, PosixBackend>;
+// The memory files through ForwardingFileServices: the contract holds through
+// the wrapper, so a wrapper built on it changes only what it overrides.
+class ForwardedMemoryBackend : public MemoryBackend {
+ public:
+  static constexpr const char* kName = "ForwardedMemory";
+  FileServices& files() { return forwarding_; }
+
+ private:
+  ForwardingFileServices forwarding_{MemoryBackend::files()};
+};
+
+using Backends = ::testing::Types<MemoryBackend, PosixBackend, ForwardedMemoryBackend>;
 class BackendNames {
  public:
   template <typename T>
   static std::string GetName(int) {
-    return T::kRealFileSystem ? "Posix" : "Memory";
+    return T::kName;
   }
 };
 TYPED_TEST_SUITE(FileServicesContractTest, Backends, BackendNames);
