@@ -3,8 +3,11 @@
 # after each build of the program (cmake -P), with:
 #   EXE     the program;          PREFIX  the entries' common name;
 #   ENV     "|"-separated environment of every entry;
+#   SERIAL  "|"-separated functions that run with nothing beside them;
 #   OUT     the file ctest includes.
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" environment "${ENV}")
+string(REPLACE "|" ";" serial "${SERIAL}")
 # Listing allocates what the program never frees: no leak report in a
 # sanitizer build.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${environment}
@@ -23,6 +26,9 @@ foreach(line IN LISTS lines)
       "add_test([=[${name}]=] [=[${EXE}]=] [=[${CMAKE_MATCH_1}]=])\n"
       "set_tests_properties([=[${name}]=] PROPERTIES LABELS widgets TIMEOUT 300"
       " ENVIRONMENT [=[${environment}]=])\n")
+    if(CMAKE_MATCH_1 IN_LIST serial)
+      string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES RUN_SERIAL TRUE)\n")
+    endif()
     math(EXPR count "${count} + 1")
   endif()
 endforeach()
