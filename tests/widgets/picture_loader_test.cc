@@ -97,6 +97,12 @@ class PictureLoaderTest : public QObject {
         << QColor(90, 90, 90) << QSize(64, 64) << 4;
     QTest::newRow("gif first frame")
         << t::gifFile(20, 10, {red, QColor(Qt::blue)}) << red << QSize(20, 10) << 0;
+    // The older GIF: its own signature, and no extension block (the graphic
+    // control block after the 781 bytes of header and colour table goes).
+    QByteArray gif87a = t::gifFile(20, 10, {red});
+    gif87a.replace(0, 6, "GIF87a");
+    gif87a.remove(6 + 7 + 3 * 256, 8);
+    QTest::newRow("gif87a") << gif87a << red << QSize(20, 10) << 0;
     QTest::newRow("ico") << t::icoFile({{32, red, false}}) << red << QSize(32, 32) << 0;
     QTest::newRow("wmf") << t::wmfFile(red) << red << QSize(100, 100) << 0;
   }
