@@ -24,6 +24,7 @@ class ForwardingFileServices : public FileServices {
     return base_.listFirst(pattern, include_folders);
   }
   std::optional<std::string> listNext() override { return base_.listNext(); }
+  bool listNextInto(std::string& name) override { return base_.listNextInto(name); }
   bool listSkipTo(std::string_view name) override { return base_.listSkipTo(name); }
   void beginWalk() override { base_.beginWalk(); }
   void stopWalkAhead() override { base_.stopWalkAhead(); }
