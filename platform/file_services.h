@@ -122,7 +122,8 @@ class FileServices {
   // place, what was written of the new one) and no temporary file.  Fails,
   // leaving both files intact, when the target is read-only (no owner write
   // bit, also for root), its folder is missing, the source cannot be read,
-  // or source and target are the same file.
+  // or source and target are the same file.  (The access ACL and user.*
+  // extended attributes of a replaced target are kept like its mode.)
   virtual bool copyFile(std::string_view source, std::string_view target) = 0;
 
   // Removes the file at path.  Fails for a folder or a missing file.
@@ -185,7 +186,8 @@ class FileServices {
                                                    std::int64_t max_bytes) = 0;
 
   // Replaces the content of the file at path with bytes, creating it when
-  // absent.  The file keeps itself (owner, group, mode, other hard links):
+  // absent.  The file keeps itself (owner, group, mode, access ACL, user.*
+  // extended attributes, other hard links):
   // where the folder allows it and the file is the user's with one link, a
   // temporary file is renamed over it, so a reader or a killed program sees
   // the old or the new content whole; otherwise it is written in place.

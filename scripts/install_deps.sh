@@ -23,6 +23,7 @@ packages=(
   lintian desktop-file-utils appstream      # the package's checks
   fd-find e2fsprogs libfuse3-dev            # scan benchmark's peer, its cold and slow file systems
   dosfstools fusefat                        # end-to-end test on a FAT file system
+  acl                                       # unit test: ACLs kept by a replacement
 )
 [ "${1:-}" = "--runtime-only" ] && packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libxcb1-dev fonts-ipafont-gothic fonts-nanum fonts-noto-color-emoji qt6-translations-l10n libgtest-dev libgmock-dev librsvg2-bin zlib1g-dev)
 

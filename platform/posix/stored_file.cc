@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/posix/pending_file.h"
 #include "platform/posix/posix_calls.h"
@@ -46,6 +50,61 @@ bool takeGroupAndMode(int fd, const struct stat& st) {
          sys([&] { return ::fchmod(fd, st.st_mode & 07777); }) == 0;
 }
 
+constexpr std::string_view kAccessAcl = "system.posix_acl_access";
+
+// The extended attributes a replacement carries over: the access ACL and
+// the user's own (user.*).  Others belong to the system (security labels,
+// which the kernel gives the new file) or need privileges.
+bool isCarried(std::string_view name) { return name == kAccessAcl || name.substr(0, 5) == "user."; }
+
+// The value of attribute name of the file at path; nullopt when unreadable.
+std::optional<std::vector<char>> attributeOf(const std::string& path, const char* name) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = sys([&] { return ::lgetxattr(path.c_str(), name, nullptr, 0); });
+    if (size < 0) return std::nullopt;
+    std::vector<char> value(static_cast<std::size_t>(size));
+    const ssize_t got =
+        sys([&] { return ::lgetxattr(path.c_str(), name, value.data(), value.size()); });
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;  // grew meanwhile: asked again
+  }
+  return std::nullopt;
+}
+
+// Gives the new file fd the access ACL and user.* attributes of the file at
+// path, and no ACL where that has none (the new file may have inherited the
+// folder's default one).  False when one of them cannot be read or set: the
+// file is then written in place, which keeps them.  A file system without
+// extended attributes has none to carry.
+bool takeAttributes(int fd, const std::string& path) {
+  const ssize_t size = sys([&] { return ::llistxattr(path.c_str(), nullptr, 0); });
+  if (size < 0) return errno == ENOTSUP;
+  std::vector<char> names(static_cast<std::size_t>(size));
+  const ssize_t got = sys([&] { return ::llistxattr(path.c_str(), names.data(), names.size()); });
+  if (got < 0) return false;
+  bool has_acl = false;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+    const char* name = names.data() + at;
+    const std::string_view view(name);
+    at += view.size() + 1;
+    if (!isCarried(view)) continue;
+    has_acl = has_acl || view == kAccessAcl;
+    const auto value = attributeOf(path, name);
+    if (!value ||
+        sys([&] { return ::fsetxattr(fd, name, value->data(), value->size(), 0); }) != 0) {
+      return false;
+    }
+  }
+  if (!has_acl) {
+    const int error = sysError([&] { return ::fremovexattr(fd, kAccessAcl.data()); });
+    if (error != 0 && error != ENODATA && error != ENOTSUP) return false;
+  }
+  return true;
+}
+
 // Gives fd the times of the rules, where they name any.
 void takeTimes(int fd, const StoreRules& rules) {
   if (rules.times) sys([&] { return ::futimens(fd, rules.times->data()); });
@@ -85,7 +144,8 @@ bool storeFile(const std::string& target, std::int64_t expected_size, const Fill
     PendingFile pending(target, calls);
     // What the new file cannot take of the old one is kept by a write in
     // place instead.
-    if (pending.ok() && takeGroupAndMode(pending.fd(), st)) {
+    if (pending.ok() && takeGroupAndMode(pending.fd(), st) &&
+        takeAttributes(pending.fd(), target)) {
       if (!fill(pending.fd())) return false;
       takeTimes(pending.fd(), rules);
       if (!pending.publishOver(target)) return false;

@@ -37,13 +37,13 @@ struct StoreRules {
 // through a link: a symbolic link, a folder or another special entry there
 // is refused, as is a file without the owner write bit (also for root).  An
 // absent target is created (0666 less the umask).  An existing one keeps its
-// owner, group and mode: it is replaced at once (a temporary file renamed
-// over it, so that a program killed meanwhile leaves the old or the new file
-// whole) where that keeps them, and written in place otherwise: another
-// user's file, a folder this user may not write, a group the new file cannot
-// take, and a file with other hard links where the rules say so.
-// expected_size is what fill will write, reserved beforehand for a write in
-// place.
+// owner, group, mode, access ACL and user.* extended attributes: it is
+// replaced at once (a temporary file renamed over it, so that a program
+// killed meanwhile leaves the old or the new file whole) where that keeps
+// them, and written in place otherwise: another user's file, a folder this
+// user may not write, a group or an attribute the new file cannot take, and
+// a file with other hard links where the rules say so.  expected_size is
+// what fill will write, reserved beforehand for a write in place.
 bool storeFile(const std::string& target, std::int64_t expected_size, const FillFile& fill,
                const StoreRules& rules, const NamingCalls& calls);
 

@@ -8,15 +8,18 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/naming_calls.h"
@@ -213,6 +216,50 @@ TEST(FilePublishingTest, CopyKeepsTheSourcesTimes) {
     EXPECT_EQ(folder.read("copy.jpg"), "picture");
   }
   ::umask(umask_before);
+}
+
+// --- What a replacement keeps of the file it replaces ------------------------------
+
+std::optional<std::string> attribute(const std::string& path, const char* name) {
+  char value[4096];
+  const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
+  if (n < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(n));
+}
+
+// A settings file and a copy target with an ACL entry for another user (its
+// mask giving write) and a user.* attribute: the rewrite, by rename, keeps
+// both, and the mode with them (the group gains nothing).
+TEST(FilePublishingTest, ReplacementKeepsTheAclAndUserAttributes) {
+  DiskFolder folder;
+  ASSERT_TRUE(folder.ok());
+  folder.write("source.jpg", "new picture");
+  for (const char* name : {"Rindova.ini", "copy.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string target = folder.at(name);
+    folder.write(name, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const std::string acl = "setfacl -m u:nobody:rw- '" + target + "' 2>/dev/null";
+    if (std::system(acl.c_str()) != 0) GTEST_SKIP() << "no ACLs on " << folder.root();
+    if (::lsetxattr(target.c_str(), "user.comment", "holiday", 7, 0) != 0)
+      GTEST_SKIP() << "no user attributes on " << folder.root();
+    const auto acl_before = attribute(target, "system.posix_acl_access");
+    ASSERT_TRUE(acl_before.has_value());
+    struct stat before;
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+    PosixFileServices files(folder.root());
+    ASSERT_TRUE(std::string_view(name) == "copy.jpg"
+                    ? files.copyFile(folder.at("source.jpg"), target)
+                    : files.writeWholeFile(target, "new picture"));
+    struct stat after;
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(folder.read(name), "new picture");
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced by rename";
+    EXPECT_EQ(attribute(target, "system.posix_acl_access"), acl_before);
+    EXPECT_EQ(attribute(target, "user.comment"), "holiday");
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  }
 }
 
 }  // namespace
