@@ -133,15 +133,20 @@ enum class EventKind {
   Scroll,     // HScrollBar, while the thumb is dragged
   Timer,      // Timer tick
   Close,      // title-bar close of the window (control "")
+  KeyDown,    // a key the window itself handles (control ""), with the key
 };
 
 enum class MouseButton { None, Left, Right, Middle };
+
+// The keys a window acts on; ContextMenu is the menu key or Shift+F10.
+enum class Key { None, Escape, Enter, Space, Left, Right, Up, Down, PageUp, PageDown, F, ContextMenu };
 
 struct Event {
   std::string_view control;  // "" for the window itself
   int index = -1;
   EventKind kind = EventKind::Click;
   MouseButton button = MouseButton::None;
+  Key key = Key::None;
 };
 
 class EventHandler {
@@ -212,6 +217,7 @@ class PictureHolder : public virtual Control {
   // instead (true comes back; if it then cannot be decoded, the cell keeps
   // the picture it had).
   virtual bool loadPicture(std::string_view path) = 0;
+  // A picture box that sizes itself to its picture takes its design size.
   virtual void clearPicture() = 0;
   virtual bool hasPicture() const = 0;
   // The size of the picture held, in its own pixels (a picture box sizes
@@ -221,6 +227,11 @@ class PictureHolder : public virtual Control {
   // its container: finer than the layout's pixels on a scaled screen (see
   // Window::pixelRatio), the same at ratio 1.
   virtual void moveScreenPixels(Point at) = 0;
+  // A picture box shows its picture scaled smoothly to `size` screen pixels
+  // (and sizes itself to that), nullopt: at its natural size, as after every
+  // load; pictureSize() keeps giving the picture's own size.  A cell
+  // stretches its picture anyway and ignores this.
+  virtual void showScaledTo(std::optional<Size> size) { (void)size; }
 };
 
 class Timer : public virtual Control {};

@@ -15,7 +15,7 @@ packages=(
   fonts-nanum                               # Korean names in paths and titles
   fonts-noto-color-emoji                    # emoji in names (the package recommends it)
   xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
-  openbox                                   # end-to-end tests under a window manager
+  openbox tint2                             # end-to-end tests under a window manager, with a panel
   libvips-tools                             # page benchmark's peer
   librsvg2-bin                              # the icon's PNG sizes, rendered at build
   qt6-qpa-plugins qt6-translations-l10n     # what the Debian package depends on

@@ -1,6 +1,7 @@
 #include "window_backend/event_widgets.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "window_backend/qt_conversions.h"
@@ -16,6 +17,16 @@ void WindowSurface::closeEvent(QCloseEvent* event) {
   }
   event->ignore();
   emit closeRequested();
+}
+
+void WindowSurface::keyPressEvent(QKeyEvent* event) {
+  const Key key = toKey(*event);
+  if (key == Key::None) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  emit keyPressed(key);
 }
 
 bool WindowSurface::onSurface(const QPointF& position) const {

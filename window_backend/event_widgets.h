@@ -15,7 +15,8 @@ namespace rindova::qt {
 // The client area of a window.  A title-bar close is turned into
 // closeRequested and refused: the window's handler unloads the window
 // itself.  A click whose press and release both land on the surface (not on
-// a child control) gives surfaceClicked.
+// a child control) gives surfaceClicked.  A key of the window's own (one no
+// control took) gives keyPressed.
 class WindowSurface : public QWidget {
   Q_OBJECT
 
@@ -28,9 +29,11 @@ class WindowSurface : public QWidget {
  signals:
   void closeRequested();
   void surfaceClicked(rindova::MouseButton button);
+  void keyPressed(rindova::Key key);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QRect>
 #include <QString>
 #include <string>
@@ -49,6 +50,10 @@ inline MouseButton toMouseButton(Qt::MouseButton button) {
       return MouseButton::None;
   }
 }
+
+// The key a window acts on; Key::None for any other key or with Ctrl or Alt
+// held.  Shift+F10 is the context-menu key, as in every desktop.
+Key toKey(const QKeyEvent& event);
 
 // The cursor of a pointer (Default: the arrow; controls given Default keep
 // their widget's own cursor instead).

@@ -33,14 +33,33 @@ bool QtPictureBox::loadPicture(std::string_view path) {
   QImage picture = host_.viewerPicture(std::string(path));
   if (picture.isNull()) return false;
   picture_ = std::move(picture);
+  scaled_ = QImage();
   if (box_) box_->setPicture(picture_);
-  if (design_.auto_size) {
-    const double ratio = pixelRatio();
-    size_ = {toUnits(layoutCeil(picture_.width(), ratio)),
-             toUnits(layoutCeil(picture_.height(), ratio))};
-    applyGeometry();
-  }
+  sizeToShown();
   return true;
+}
+
+void QtPictureBox::sizeToShown() {
+  if (!design_.auto_size) return;
+  const double ratio = pixelRatio();
+  size_ = {toUnits(layoutCeil(shown().width(), ratio)),
+           toUnits(layoutCeil(shown().height(), ratio))};
+  applyGeometry();
+}
+
+void QtPictureBox::showScaledTo(std::optional<Size> size) {
+  if (picture_.isNull()) return;
+  const bool natural = !size || (size->width == picture_.width() && size->height == picture_.height());
+  if (natural) {
+    if (scaled_.isNull()) return;
+    scaled_ = QImage();
+  } else {
+    if (!scaled_.isNull() && scaled_.size() == QSize(size->width, size->height)) return;
+    scaled_ = picture_.scaled(size->width, size->height, Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation);
+  }
+  if (box_) box_->setPicture(shown());
+  sizeToShown();
 }
 
 double QtPictureBox::pixelRatio() const {
@@ -49,7 +68,7 @@ double QtPictureBox::pixelRatio() const {
 
 void QtPictureBox::moveScreenPixels(Point at) {
   const double ratio = pixelRatio();
-  if (ratio == 1.0 || picture_.isNull()) {
+  if (ratio == 1.0 || shown().isNull()) {
     if (box_) box_->setScreenPlace(std::nullopt);
     move({toUnits(layoutFloor(at.x, ratio)), toUnits(layoutFloor(at.y, ratio))});
     return;
@@ -58,8 +77,8 @@ void QtPictureBox::moveScreenPixels(Point at) {
   const int top = layoutFloor(at.y, ratio);
   position_ = {toUnits(left), toUnits(top)};
   if (design_.auto_size)
-    size_ = {toUnits(layoutCeil(at.x + picture_.width(), ratio) - left),
-             toUnits(layoutCeil(at.y + picture_.height(), ratio) - top)};
+    size_ = {toUnits(layoutCeil(at.x + shown().width(), ratio) - left),
+             toUnits(layoutCeil(at.y + shown().height(), ratio) - top)};
   applyGeometry();
   if (box_) box_->setScreenPlace(QPoint(at.x, at.y));
 }
@@ -67,7 +86,12 @@ void QtPictureBox::moveScreenPixels(Point at) {
 void QtPictureBox::clearPicture() {
   if (picture_.isNull()) return;
   picture_ = QImage();
+  scaled_ = QImage();
   if (box_) box_->setPicture(picture_);
+  if (design_.auto_size) {
+    size_ = {design_.width, design_.height};
+    applyGeometry();
+  }
 }
 
 std::optional<Size> QtPictureBox::pictureSize() const { return sizeOf(picture_); }

@@ -24,11 +24,16 @@ class QtPictureBox : public QtControl, public PictureHolder {
   // On a scaled screen the box covers the layout pixels the picture falls
   // in, and the picture stands at its exact screen pixel inside it.
   void moveScreenPixels(Point at) override;
+  void showScaledTo(std::optional<Size> size) override;
 
  private:
   double pixelRatio() const;
+  // The picture as shown: scaled, or the picture itself.
+  const QImage& shown() const { return scaled_.isNull() ? picture_ : scaled_; }
+  void sizeToShown();
 
   QImage picture_;
+  QImage scaled_;
   QPointer<PictureBoxWidget> box_;
 };
 

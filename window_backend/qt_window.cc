@@ -70,6 +70,9 @@ QtWindow::QtWindow(QtWindowServices& services, const WindowDesign& design, Event
   QObject::connect(surface, &WindowSurface::closeRequested, &connections_, [this] {
     deliver(Event{"", -1, EventKind::Close});
   });
+  QObject::connect(surface, &WindowSurface::keyPressed, &connections_, [this](Key key) {
+    deliver(Event{"", -1, EventKind::KeyDown, MouseButton::None, key});
+  });
   QObject::connect(surface, &WindowSurface::surfaceClicked, &connections_,
                    [this](MouseButton button) {
                      deliver(Event{"", -1, EventKind::Click, button});

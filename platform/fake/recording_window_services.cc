@@ -62,6 +62,13 @@ class FakeWindow::FakeControl : public virtual Control {
     return true;
   }
   void recordInitialize() { window_.initialized.push_back(design_.name); }
+  // A picture box that sizes itself to its picture takes this size, in
+  // pixels, or its design size.
+  void sizeToPicture(std::optional<Size> shown) {
+    if (!design_.auto_size) return;
+    size_ = shown ? Size{shown->width * kTwipsPerPixel, shown->height * kTwipsPerPixel}
+                  : Size{design_.width, design_.height};
+  }
 
  private:
   void clampValue() {
@@ -132,10 +139,26 @@ class FakeScrollBar final : public FakeControl, public ScrollBar {
 class FakePicture final : public FakeControl, public PictureHolder {
  public:
   using FakeControl::FakeControl;
-  bool loadPicture(std::string_view path) override { return load(path); }
-  void clearPicture() override { picture_.reset(); }
+  bool loadPicture(std::string_view path) override {
+    if (!load(path)) return false;
+    scaled_.reset();
+    return true;
+  }
+  void clearPicture() override {
+    picture_.reset();
+    scaled_.reset();
+    sizeToPicture(std::nullopt);
+  }
   bool hasPicture() const override { return picture_.has_value(); }
   std::optional<Size> pictureSize() const override { return picture_; }
+  void showScaledTo(std::optional<Size> size) override {
+    if (!picture_) return;
+    scaled_ = size;
+    sizeToPicture(size.value_or(*picture_));
+  }
+
+ private:
+  std::optional<Size> scaled_;
   void moveScreenPixels(Point at) override { move({at.x * kTwipsPerPixel, at.y * kTwipsPerPixel}); }
 };
 
@@ -371,6 +394,10 @@ bool RecordingWindowServices::tick(Window& window, std::string_view control) {
 
 void RecordingWindowServices::closeBox(Window& window) {
   fake(window).deliver({"", -1, EventKind::Close});
+}
+
+void RecordingWindowServices::key(Window& window, Key key) {
+  fake(window).deliver({"", -1, EventKind::KeyDown, MouseButton::None, key});
 }
 
 }  // namespace rindova

@@ -87,6 +87,8 @@ class RecordingWindowServices : public WindowServices {
   bool tick(Window& window, std::string_view control);
   // The title-bar close.
   void closeBox(Window& window);
+  // A key the window handles itself (a KeyDown of the window).
+  void key(Window& window, Key key);
 
   // --- What the program did -------------------------------------------------
   int yields = 0;
