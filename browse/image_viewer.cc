@@ -104,8 +104,7 @@ void ImageViewer::showPicture() {
   // A picture that cannot be loaded shows the empty box, not the last one.
   picture.clearPicture();
   picture.loadPicture(shared_.ViewPath);
-  window_->setCaption(
-      title(picture.pictureSize().value_or(kViewerEmptyPicture), shared_.ViewPath));
+  window_->setCaption(title(picture.pictureSize().value_or(kViewerEmptyPicture), shared_.ViewPath));
   placePicture();
 }
 
@@ -117,8 +116,7 @@ void ImageViewer::placePicture() {
   const Size client = inScreenPixels(window_->clientSizePixels(), ratio);
   const std::optional<Size> decoded = picture.pictureSize();
   std::optional<Size> scaled;
-  if (fitted_ && decoded && fitted(*decoded, client) != *decoded)
-    scaled = fitted(*decoded, client);
+  if (fitted_ && decoded && fitted(*decoded, client) != *decoded) scaled = fitted(*decoded, client);
   if (decoded) picture.showScaledTo(scaled);
   const Size shown = scaled.value_or(decoded.value_or(inScreenPixels(kViewerEmptyPicture, ratio)));
   picture.moveScreenPixels(centred(client, shown));

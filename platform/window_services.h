@@ -139,7 +139,20 @@ enum class EventKind {
 enum class MouseButton { None, Left, Right, Middle };
 
 // The keys a window acts on; ContextMenu is the menu key or Shift+F10.
-enum class Key { None, Escape, Enter, Space, Left, Right, Up, Down, PageUp, PageDown, F, ContextMenu };
+enum class Key {
+  None,
+  Escape,
+  Enter,
+  Space,
+  Left,
+  Right,
+  Up,
+  Down,
+  PageUp,
+  PageDown,
+  F,
+  ContextMenu
+};
 
 struct Event {
   std::string_view control;  // "" for the window itself

@@ -49,14 +49,15 @@ void QtPictureBox::sizeToShown() {
 
 void QtPictureBox::showScaledTo(std::optional<Size> size) {
   if (picture_.isNull()) return;
-  const bool natural = !size || (size->width == picture_.width() && size->height == picture_.height());
+  const bool natural =
+      !size || (size->width == picture_.width() && size->height == picture_.height());
   if (natural) {
     if (scaled_.isNull()) return;
     scaled_ = QImage();
   } else {
     if (!scaled_.isNull() && scaled_.size() == QSize(size->width, size->height)) return;
-    scaled_ = picture_.scaled(size->width, size->height, Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
+    scaled_ =
+        picture_.scaled(size->width, size->height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   if (box_) box_->setPicture(shown());
   sizeToShown();

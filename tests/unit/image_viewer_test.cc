@@ -224,8 +224,7 @@ TEST_F(ViewerSteppingTest, ArrowsAndPageKeysStepThroughTheResultsAcrossPages) {
   EXPECT_TRUE(window().command("Cmd_Befor").enabled());
   EXPECT_FALSE(window().command("Cmd_Next").enabled());
   // Back to page 1 from there.
-  EXPECT_EQ(keys(1, {Key::PageUp, Key::Escape}),
-            (std::vector<std::string>{"32*32 " + result(98)}));
+  EXPECT_EQ(keys(1, {Key::PageUp, Key::Escape}), (std::vector<std::string>{"32*32 " + result(98)}));
   EXPECT_EQ(page(), 1);
   EXPECT_EQ(state().PagePaths[98], result(98));
 }
