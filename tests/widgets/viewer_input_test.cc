@@ -1,7 +1,10 @@
 // Input around the viewer through the Qt backend: presses fed to the
 // windows as the window system hands them to Qt, so that Qt's own pairing of
-// presses into double-clicks takes part.
+// presses into double-clicks takes part; the keys the viewer acts on; its
+// picture box scaled to fit.
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <functional>
@@ -21,12 +24,13 @@ namespace {
 struct Recorded {
   std::string control;
   EventKind kind;
+  Key key;
 };
 
 class RecordingHandler : public EventHandler {
  public:
   void handleEvent(const Event& e) override {
-    events.push_back({std::string(e.control), e.kind});
+    events.push_back({std::string(e.control), e.kind, e.key});
     if (onEvent) onEvent(e);
   }
   int count(std::string_view control, EventKind kind) const {
@@ -76,6 +80,7 @@ enum class Second { SoonAfter, AfterTheInterval };
 }  // namespace
 
 Q_DECLARE_METATYPE(CloseBy)
+Q_DECLARE_METATYPE(Key)
 Q_DECLARE_METATYPE(Second)
 
 class ViewerInputTest : public QObject {
@@ -86,6 +91,9 @@ class ViewerInputTest : public QObject {
   void secondPressOfADoubleClickThatClosedTheViewerReachesNothing_data();
   void secondPressOfADoubleClickThatClosedTheViewerReachesNothing();
   void doubleClickOnACellStillOpens();
+  void keysReachTheViewerAsItsOwn_data();
+  void keysReachTheViewerAsItsOwn();
+  void pictureBoxShowsItsPictureScaled();
 
  private:
   std::unique_ptr<qt::QtWindowServices> services_;
@@ -166,6 +174,63 @@ void ViewerInputTest::doubleClickOnACellStillOpens() {
   clock_ += 10000;
   QCOMPARE(cells.count("pImage", EventKind::MouseDown), 1);
   QCOMPARE(cells.count("pImage", EventKind::DblClick), 1);
+}
+
+void ViewerInputTest::keysReachTheViewerAsItsOwn_data() {
+  QTest::addColumn<int>("qtKey");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<Key>("key");
+  QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << Key::Escape;
+  QTest::newRow("Return") << int(Qt::Key_Return) << 0 << Key::Enter;
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << Key::Enter;
+  QTest::newRow("Space") << int(Qt::Key_Space) << 0 << Key::Space;
+  QTest::newRow("Right") << int(Qt::Key_Right) << 0 << Key::Right;
+  QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0 << Key::PageUp;
+  QTest::newRow("F") << int(Qt::Key_F) << 0 << Key::F;
+  QTest::newRow("menu key") << int(Qt::Key_Menu) << 0 << Key::ContextMenu;
+  QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << Key::ContextMenu;
+  QTest::newRow("F10 alone: none") << int(Qt::Key_F10) << 0 << Key::None;
+  QTest::newRow("Ctrl+F: none") << int(Qt::Key_F) << int(Qt::ControlModifier) << Key::None;
+  QTest::newRow("Shift+Right: none") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << Key::None;
+}
+
+void ViewerInputTest::keysReachTheViewerAsItsOwn() {
+  QFETCH(int, qtKey);
+  QFETCH(int, modifiers);
+  QFETCH(Key, key);
+  RecordingHandler events;
+  auto viewer = services_->createWindow(viewerWindowDesign(), events);
+  viewer->show();
+  QWidget* surface = surfaceOf(*viewer);
+  QVERIFY(QTest::qWaitForWindowExposed(surface));
+  QTest::keyClick(surface, static_cast<Qt::Key>(qtKey), Qt::KeyboardModifiers(modifiers));
+  if (key == Key::None) {
+    QCOMPARE(events.count("", EventKind::KeyDown), 0);
+    return;
+  }
+  QCOMPARE(events.count("", EventKind::KeyDown), 1);
+  QCOMPARE(events.events.back().key, key);
+}
+
+// Fitted, the box shows the picture smoothly scaled and takes that size;
+// the picture's own size stays what it was; natural again, all as loaded.
+void ViewerInputTest::pictureBoxShowsItsPictureScaled() {
+  QTemporaryDir dir;
+  QImage made(400, 200, QImage::Format_RGB32);
+  made.fill(Qt::red);
+  const QString file = dir.filePath("wide.bmp");
+  QVERIFY(made.save(file, "BMP"));
+  RecordingHandler events;
+  auto viewer = services_->createWindow(viewerWindowDesign(), events);
+  PictureHolder& picture = viewer->picture("Pic_A");
+  QVERIFY(picture.loadPicture(file.toStdString()));
+  picture.showScaledTo(Size{100, 50});
+  QCOMPARE(widgetOf(picture)->size(), QSize(100, 50));
+  QCOMPARE(picture.pictureSize(), (std::optional<Size>{Size{400, 200}}));
+  picture.showScaledTo(std::nullopt);
+  QCOMPARE(widgetOf(picture)->size(), QSize(400, 200));
+  picture.clearPicture();
+  QCOMPARE(widgetOf(picture)->size(), QSize(45, 49));
 }
 
 QTEST_MAIN(ViewerInputTest)
