@@ -13,7 +13,9 @@ enum class ButtonTrigger : std::uint8_t {
   FocusLost,
   LeftPress,
   LeftRelease,
-  OtherPress,  // right or middle button
+  OtherPress,    // right or middle button
+  SpacePress,    // the space bar goes down on the focused button
+  SpaceRelease,  // ... and comes up
 };
 
 namespace {
@@ -77,6 +79,14 @@ constexpr Transition kTransitions[] = {
     {Trigger::LeftRelease, states({State::Uninitialised, State::Normal, State::Selected}),
      HeldGuard::Any, std::nullopt, std::nullopt, HeldEffect::Clear},
     {Trigger::OtherPress, kAnyState, HeldGuard::Any, std::nullopt, std::nullopt, HeldEffect::Keep},
+    // The space bar presses the focused button as the left button does; its
+    // release shows the face of the focused state it is in.
+    {Trigger::SpacePress, kAnyState, HeldGuard::Any, std::nullopt, ButtonFace::Pressed,
+     HeldEffect::Keep},
+    {Trigger::SpaceRelease, states({State::Selected}), HeldGuard::Any, std::nullopt,
+     ButtonFace::Selected, HeldEffect::Keep},
+    {Trigger::SpaceRelease, states({State::HighlightSelected}), HeldGuard::Any, std::nullopt,
+     ButtonFace::HighLightSelect, HeldEffect::Keep},
 };
 
 const Transition* findTransition(Trigger trigger, State state, bool held) {
@@ -253,7 +263,11 @@ void SkinnedButton::resized() { showEnabled(); }
 
 void SkinnedButton::focusGained() { run(Trigger::FocusGained); }
 
-void SkinnedButton::focusLost() { run(Trigger::FocusLost); }
+void SkinnedButton::focusLost() {
+  // A press of the space bar ends without a Click when the focus goes.
+  space_held_ = false;
+  run(Trigger::FocusLost);
+}
 
 void SkinnedButton::mouseMoved() {
   // The state-1 row, then the state-3 row; the second cannot fire after the
@@ -277,6 +291,23 @@ void SkinnedButton::mousePressed(MouseButton button) {
 void SkinnedButton::mouseReleased(MouseButton button) {
   if (button == MouseButton::Left) run(Trigger::LeftRelease);
   if (enabled_ && state_ != State::Selected) host_.click();
+}
+
+void SkinnedButton::spacePressed() {
+  if (!enabled_ || space_held_) return;
+  space_held_ = true;
+  run(Trigger::SpacePress);
+}
+
+void SkinnedButton::spaceReleased() {
+  if (!space_held_) return;
+  space_held_ = false;
+  run(Trigger::SpaceRelease);
+  if (enabled_) host_.click();
+}
+
+void SkinnedButton::enterPressed() {
+  if (enabled_) host_.click();
 }
 
 void SkinnedButton::hoverTick(const std::function<PointerOver()>& locate) {

@@ -5,8 +5,9 @@
 // which of the six state pictures the face shows; the host paints that face
 // (DrawFace, button_face.h) and the caption, and raises Click to its owner.
 //
-// A left press and release inside an enabled button always raise exactly one
-// Click, whatever happened to it while it was disabled: a disabled button
+// The focused button is pressed from the keyboard too (the space bar, Enter),
+// through the same table.  A left press and release inside an enabled button
+// always raise exactly one Click, whatever happened to it while it was disabled: a disabled button
 // ignores the pointer and the buttons, but its state follows the focus, a
 // left release ends the hold of a press made while it was enabled, and a
 // left press counts as the pointer over the face.
@@ -109,6 +110,14 @@ class SkinnedButton {
   // Runs the state machine, then the Click rule: Click is raised when the
   // flag is true and the state is not Selected.
   void mouseReleased(MouseButton button);
+  // The keyboard, on the focused button (the host sends no key repeats):
+  // the space bar's press shows Pressed and its release raises Click; Enter
+  // raises Click at once.  One Click per press, none while disabled; a
+  // release after the focus went, or after a press made while disabled,
+  // raises none.
+  void spacePressed();
+  void spaceReleased();
+  void enterPressed();
   // A tick of the 100 ms polling timer.  `locate` tells what is under the
   // pointer; it is asked only when the tick can change something (polling
   // on, flag true, a highlight to end), since the answer is otherwise unused.
@@ -127,6 +136,7 @@ class SkinnedButton {
   ButtonState state() const { return state_; }
   bool enabledFlag() const { return enabled_; }
   bool mouseHeld() const { return mouse_held_; }
+  bool spaceHeld() const { return space_held_; }
   std::uint8_t firstRun() const { return first_run_; }
   bool gradientFlipped() const { return gradient_flipped_; }
   bool pollingOn() const { return polling_; }
@@ -147,6 +157,7 @@ class SkinnedButton {
   ButtonState state_ = ButtonState::Uninitialised;
   bool enabled_ = false;
   bool mouse_held_ = false;
+  bool space_held_ = false;
   std::uint8_t first_run_ = 0;
   bool gradient_flipped_ = false;
   bool polling_ = false;

@@ -34,6 +34,8 @@ struct MainState {
   // further record (the file holds an unbroken prefix), and its pages come
   // from FileList.
   bool PagesFromMemory = false;
+  // The cell the keyboard is on, in the grid's focus ring.
+  int FocusedCell = 1;
 };
 
 // The module values shared by both windows, alive for the whole program.

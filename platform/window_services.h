@@ -95,7 +95,8 @@ struct ControlDesign {
   bool transparent = false;  // label without a background of its own
   bool single_border = false;
   bool underline = false;
-  bool stretch = false;  // image cell: picture scaled to the cell
+  bool stretch = false;   // image cell: picture scaled to the cell
+  bool tab_stop = false;  // picture box: the Tab key gives it the keyboard
   std::optional<Colour> back_colour;
   std::optional<Colour> fore_colour;
   Pointer pointer = Pointer::Default;
@@ -133,7 +134,8 @@ enum class EventKind {
   Scroll,     // HScrollBar, while the thumb is dragged
   Timer,      // Timer tick
   Close,      // title-bar close of the window (control "")
-  KeyDown,    // a key the window itself handles (control ""), with the key
+  KeyDown,    // a key the window handles (control ""), Enter in a one-line
+              // TextBox, a key on a PictureBox that takes the keyboard
 };
 
 enum class MouseButton { None, Left, Right, Middle };
@@ -245,6 +247,11 @@ class PictureHolder : public virtual Control {
   // load; pictureSize() keeps giving the picture's own size.  A cell
   // stretches its picture anyway and ignores this.
   virtual void showScaledTo(std::optional<Size> size) { (void)size; }
+  // A picture box that takes the keyboard (tab_stop) draws a ring just
+  // outside `area` (in its own pixels) while it has the keyboard focus;
+  // nullopt: no ring.
+  virtual void setFocusRing(std::optional<Rect> area) { (void)area; }
+  virtual std::optional<Rect> focusRing() const { return std::nullopt; }
 };
 
 class Timer : public virtual Control {};

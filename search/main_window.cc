@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "browse/copy_to_folder.h"
+#include "browse/grid_keyboard.h"
 #include "browse/image_viewer.h"
 #include "browse/page_navigation.h"
 #include "browse/startup_reload.h"
@@ -28,6 +29,12 @@ void sizeBoxClick(MainContext& ctx) {
   const bool sized = ctx.controls.size_box.value() == 1;
   ctx.controls.size_from.setEnabled(sized);
   ctx.controls.size_to.setEnabled(sized);
+}
+
+// Enter in the search folder or a size box presses ｽｷｬﾝ開始 when it can be
+// pressed.
+void enterInCriteria(MainContext& ctx, const Event& event) {
+  if (event.key == Key::Enter && ctx.controls.scan_start.enabled()) scanStartClick(ctx);
 }
 
 // Where each event of the window goes (Cmd_End and the title-bar close end
@@ -59,6 +66,10 @@ constexpr Route kRoutes[] = {
      [](MainContext& c, const Event& e) { cellDoubleClick(c, e.index); }},
     {"pImage", EventKind::MouseDown,
      [](MainContext& c, const Event& e) { cellMouseDown(c, e.index, e.button); }},
+    {"Pic_BK", EventKind::KeyDown, [](MainContext& c, const Event& e) { gridKey(c, e.key); }},
+    {"txt_Folder", EventKind::KeyDown, enterInCriteria},
+    {"T_From", EventKind::KeyDown, enterInCriteria},
+    {"T_To", EventKind::KeyDown, enterInCriteria},
 };
 
 }  // namespace
@@ -128,6 +139,7 @@ void MainWindow::load() {
                                     ui_.otherCopiesWindowCorners(), ui_.screenTwips(), step));
   SetCommandButtons(window, true, true);
   BuildGrid(window);
+  showFocusRing(ctx);
   readCriteria(ctx);
   sizeBoxClick(ctx);
   ctx.controls.page_bar.setEnabled(false);

@@ -125,6 +125,7 @@ WindowDesign build() {
 
   auto grid = control("Pic_BK", ControlKind::PictureBox, "GFXFrameX1", 120, 120, 8595, 4395);
   grid.back_colour = kBlack;
+  grid.tab_stop = true;  // the arrow keys move over the cells
   c.push_back(grid);
 
   // Cell 1 is designed; BuildGrid makes the others.  Inside Pic_BK places are pixels.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -198,6 +199,28 @@ void CommandWidget::mouseMoveEvent(QMouseEvent* event) {
 void CommandWidget::mouseReleaseEvent(QMouseEvent* event) {
   // The Click handler runs in here and may change this button.
   if (auto button = buttonOf(event->button())) button_.mouseReleased(*button);
+}
+
+void CommandWidget::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && event->key() == Qt::Key_Space) {
+    if (!event->isAutoRepeat()) button_.spacePressed();
+    return;
+  }
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    // The Click handler runs in here and may change this button.
+    if (!event->isAutoRepeat()) button_.enterPressed();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CommandWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    if (!event->isAutoRepeat()) button_.spaceReleased();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
 }
 
 void CommandWidget::focusInEvent(QFocusEvent*) { button_.focusGained(); }

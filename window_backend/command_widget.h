@@ -7,8 +7,9 @@
 //
 // The widget itself is never disabled: a button whose Enabled flag is false
 // still receives focus and mouse input and ignores them.  The Click handler
-// connected to clicked() runs inside the mouse-release handling; a handler
-// that destroys the button must do so with deleteLater().
+// connected to clicked() runs inside the mouse-release handling (or that of
+// the space bar's release, or of Enter); a handler that destroys the button
+// must do so with deleteLater().
 
 #include <QFont>
 #include <QImage>
@@ -66,6 +67,8 @@ class CommandWidget : public QWidget, private SkinnedButtonHost {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   // The colour of what the button stands on: its window, or the fill of the

@@ -1,13 +1,23 @@
 #include "window_backend/picture_widgets.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 
 #include "pictures/picture_loader.h"
 #include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
+namespace {
+
+// The focus ring stands this far outside the cell, this wide: within the
+// gap between two cells.
+constexpr int kRingGap = 1;
+constexpr int kRingWidth = 2;
+
+}  // namespace
 
 PictureSurface::PictureSurface(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
@@ -41,7 +51,55 @@ void PictureBoxWidget::setScreenPlace(std::optional<QPoint> at) {
   update();
 }
 
+void PictureBoxWidget::setTakesKeyboard(bool takes) {
+  takes_keyboard_ = takes;
+  // Tab only: a click on a cell keeps the focus where it was, as before.
+  setFocusPolicy(takes ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void PictureBoxWidget::setFocusRing(std::optional<QRect> ring) {
+  if (ring == ring_) return;
+  if (ring_)
+    update(ring_->adjusted(-kRingGap - kRingWidth, -kRingGap - kRingWidth, kRingGap + kRingWidth,
+                           kRingGap + kRingWidth));
+  ring_ = ring;
+  if (ring_)
+    update(ring_->adjusted(-kRingGap - kRingWidth, -kRingGap - kRingWidth, kRingGap + kRingWidth,
+                           kRingGap + kRingWidth));
+}
+
+void PictureBoxWidget::keyPressEvent(QKeyEvent* event) {
+  const Key key = takes_keyboard_ ? toKey(*event) : Key::None;
+  if (key == Key::None) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  emit keyPressed(key);
+}
+
+void PictureBoxWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void PictureBoxWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {
+  paintPicture(event);
+  if (!ring_ || !hasFocus()) return;
+  QPainter painter(this);
+  QPen pen(palette().color(QPalette::Highlight), kRingWidth);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  const int out = kRingGap + kRingWidth / 2;
+  painter.drawRect(QRectF(*ring_).adjusted(-out, -out, out, out));
+}
+
+void PictureBoxWidget::paintPicture(QPaintEvent* event) {
   QPainter painter(this);
   const QRect exposed = event->rect();
   if (screen_place_ && !picture().isNull()) {

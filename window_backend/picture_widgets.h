@@ -55,12 +55,28 @@ class PictureBoxWidget : public PictureSurface {
   // picture stands in the box's top-left corner, as at ratio 1.
   void setScreenPlace(std::optional<QPoint> at);
 
+  // A box that takes the keyboard gets the focus from the Tab key, reports
+  // the keys it acts on and, while it has the focus, draws a ring just
+  // outside `ring` (its own pixels).
+  void setTakesKeyboard(bool takes);
+  void setFocusRing(std::optional<QRect> ring);
+
+ signals:
+  void keyPressed(rindova::Key key);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void paintPicture(QPaintEvent* event);
+
   QColor background_;
   std::optional<QPoint> screen_place_;
+  bool takes_keyboard_ = false;
+  std::optional<QRect> ring_;
 };
 
 class ImageCellWidget : public PictureSurface {

@@ -66,10 +66,10 @@ void QtControl::setPointer(Pointer pointer) {
   }
 }
 
-void QtControl::deliver(EventKind kind, MouseButton button) {
+void QtControl::deliver(EventKind kind, MouseButton button, Key key) {
   // The handler may destroy this control: the event must not refer to it.
   const std::string name = design_.name;
-  host_.deliver(Event{name, design_.index, kind, button});
+  host_.deliver(Event{name, design_.index, kind, button, key});
 }
 
 }  // namespace rindova::qt

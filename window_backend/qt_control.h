@@ -83,7 +83,7 @@ class QtControl : public virtual Control {
   void attach(QWidget* widget);
   virtual void applyEnabled();
   void applyGeometry();
-  void deliver(EventKind kind, MouseButton button = MouseButton::None);
+  void deliver(EventKind kind, MouseButton button = MouseButton::None, Key key = Key::None);
   int toPixels(int units) const;
   int toUnits(int pixels) const;
 

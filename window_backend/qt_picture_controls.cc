@@ -26,7 +26,23 @@ QtPictureBox::QtPictureBox(ControlHost& host, const ControlDesign& design, bool 
                    [this] { deliver(EventKind::MouseMove); });
   QObject::connect(box, &PictureBoxWidget::mousePressed, &connections_,
                    [this](MouseButton button) { deliver(EventKind::MouseDown, button); });
+  if (design.tab_stop) {
+    box->setTakesKeyboard(true);
+    QObject::connect(box, &PictureBoxWidget::keyPressed, &connections_,
+                     [this](Key key) { deliver(EventKind::KeyDown, MouseButton::None, key); });
+  }
   attach(box);
+}
+
+void QtPictureBox::setFocusRing(std::optional<Rect> area) {
+  if (area == ring_) return;
+  ring_ = area;
+  if (!box_) return;
+  if (area)
+    box_->setFocusRing(
+        QRect(area->left, area->top, area->right - area->left, area->bottom - area->top));
+  else
+    box_->setFocusRing(std::nullopt);
 }
 
 bool QtPictureBox::loadPicture(std::string_view path) {

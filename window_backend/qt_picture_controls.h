@@ -25,9 +25,12 @@ class QtPictureBox : public QtControl, public PictureHolder {
   // in, and the picture stands at its exact screen pixel inside it.
   void moveScreenPixels(Point at) override;
   void showScaledTo(std::optional<Size> size) override;
+  void setFocusRing(std::optional<Rect> area) override;
+  std::optional<Rect> focusRing() const override { return ring_; }
 
  private:
   double pixelRatio() const;
+  std::optional<Rect> ring_;
   // The picture as shown: scaled, or the picture itself.
   const QImage& shown() const { return scaled_.isNull() ? picture_ : scaled_; }
   void sizeToShown();

@@ -47,6 +47,8 @@ QtTextBox::QtTextBox(ControlHost& host, const ControlDesign& design, bool pixelU
     edit->setText(toQString(text_));
     QObject::connect(edit, &QLineEdit::textEdited, &connections_,
                      [this](const QString& text) { text_ = toStdString(text); });
+    QObject::connect(edit, &QLineEdit::returnPressed, &connections_,
+                     [this] { deliver(EventKind::KeyDown, MouseButton::None, Key::Enter); });
     line_ = edit;
     widget = edit;
   }

@@ -151,6 +151,8 @@ class FakePicture final : public FakeControl, public PictureHolder {
   }
   bool hasPicture() const override { return picture_.has_value(); }
   std::optional<Size> pictureSize() const override { return picture_; }
+  void setFocusRing(std::optional<Rect> area) override { ring_ = area; }
+  std::optional<Rect> focusRing() const override { return ring_; }
   void showScaledTo(std::optional<Size> size) override {
     if (!picture_) return;
     scaled_ = size;
@@ -159,6 +161,7 @@ class FakePicture final : public FakeControl, public PictureHolder {
 
  private:
   std::optional<Size> scaled_;
+  std::optional<Rect> ring_;
   void moveScreenPixels(Point at) override { move({at.x * kTwipsPerPixel, at.y * kTwipsPerPixel}); }
 };
 
@@ -398,6 +401,13 @@ void RecordingWindowServices::closeBox(Window& window) {
 
 void RecordingWindowServices::key(Window& window, Key key) {
   fake(window).deliver({"", -1, EventKind::KeyDown, MouseButton::None, key});
+}
+
+bool RecordingWindowServices::key(Window& window, std::string_view control, Key key) {
+  auto& w = fake(window);
+  if (!w.loaded() || !w.control(control).enabled()) return false;
+  w.deliver({control, -1, EventKind::KeyDown, MouseButton::None, key});
+  return true;
 }
 
 }  // namespace rindova

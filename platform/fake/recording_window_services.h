@@ -89,6 +89,9 @@ class RecordingWindowServices : public WindowServices {
   void closeBox(Window& window);
   // A key the window handles itself (a KeyDown of the window).
   void key(Window& window, Key key);
+  // A key on a control that has the keyboard (Enter in a text box, a key on
+  // the grid); false when the control is disabled.
+  bool key(Window& window, std::string_view control, Key key);
 
   // --- What the program did -------------------------------------------------
   int yields = 0;

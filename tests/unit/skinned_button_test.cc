@@ -62,6 +62,9 @@ enum Step {
   Disable,  // Enabled := false
   Enable,   // Enabled := true
   Resize,
+  SpaceDown,  // the space bar on the focused button
+  SpaceUp,
+  EnterKey,
 };
 
 void apply(SkinnedButton& button, Step step) {
@@ -117,6 +120,15 @@ void apply(SkinnedButton& button, Step step) {
       break;
     case Resize:
       button.resized();
+      break;
+    case SpaceDown:
+      button.spacePressed();
+      break;
+    case SpaceUp:
+      button.spaceReleased();
+      break;
+    case EnterKey:
+      button.enterPressed();
       break;
   }
 }
@@ -403,6 +415,65 @@ const Row kRows[] = {
      {Enable, Move, TickOther, Move},
      kHighlight,
      "Normal^ Normal HighLight^",
+     0},
+
+    // The keyboard on the focused button.
+    {"space: press shows Pressed, release clicks once",
+     kInSelected,
+     kSelected,
+     {SpaceDown, SpaceUp},
+     kSelected,
+     "Pressed Selected",
+     1},
+    {"space under the pointer: release shows HighLightSelect",
+     kInHighlightSelected,
+     kHighlightSelected,
+     {SpaceDown, SpaceUp},
+     kHighlightSelected,
+     "Pressed HighLightSelect",
+     1},
+    {"space: a second release without a press clicks no more",
+     kInSelected,
+     kSelected,
+     {SpaceDown, SpaceUp, SpaceUp},
+     kSelected,
+     "Pressed Selected",
+     1},
+    {"space: focus lost while held, no Click",
+     kInSelected,
+     kSelected,
+     {SpaceDown, FocusOut, SpaceUp},
+     kNormal,
+     "Pressed Normal",
+     0},
+    {"space while disabled: nothing",
+     plus(kInSelected, {Disable}),
+     kSelected,
+     {SpaceDown, SpaceUp},
+     kSelected,
+     "",
+     0},
+    {"space pressed while disabled, released enabled: no Click",
+     plus(kInSelected, {Disable}),
+     kSelected,
+     {SpaceDown, Enable, SpaceUp},
+     kSelected,
+     "Normal",
+     0},
+    {"space pressed, disabled by the handler meanwhile: no Click",
+     kInSelected,
+     kSelected,
+     {SpaceDown, Disable, SpaceUp},
+     kSelected,
+     "Pressed Disable",
+     0},
+    {"Enter clicks once, face kept", kInSelected, kSelected, {EnterKey}, kSelected, "", 1},
+    {"Enter while disabled: no Click",
+     plus(kInSelected, {Disable}),
+     kSelected,
+     {EnterKey},
+     kSelected,
+     "",
      0},
 
     // Before Initialize.

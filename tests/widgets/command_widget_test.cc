@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QSignalSpy>
@@ -122,6 +123,31 @@ class CommandWidgetTest : public QObject {
     QCursor::setPos(form_->mapToGlobal(QPoint(300, 150)));
     QCOMPARE(button_->pointerOver(), PointerOver::HostForm);
     QTRY_COMPARE_WITH_TIMEOUT(button_->button().state(), ButtonState::Normal, 1000);
+  }
+
+  // Tab brings the focus; the space bar and Enter press the button, once a
+  // key press whatever its repeats; disabled, neither does.
+  void keyboardPressesTheFocusedButton() {
+    button_->initialize();
+    QSignalSpy clicks(button_, &CommandWidget::clicked);
+    button_->setFocus(Qt::TabFocusReason);
+    QVERIFY(button_->hasFocus());
+    QTest::keyPress(button_, Qt::Key_Space);
+    QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Pressed, false));
+    QCOMPARE(clicks.count(), 0);
+    QTest::keyPress(button_, Qt::Key_Space);  // a second press while held, and a repeat
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(button_, &repeat);
+    QTest::keyRelease(button_, Qt::Key_Space);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(button_->faceImage(), expectedFace(ButtonFace::Selected, false));
+    QTest::keyClick(button_, Qt::Key_Return);
+    QTest::keyClick(button_, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(clicks.count(), 3);
+    button_->setEnabledFlag(false);
+    QTest::keyClick(button_, Qt::Key_Space);
+    QTest::keyClick(button_, Qt::Key_Return);
+    QCOMPARE(clicks.count(), 3);
   }
 
   void leftClickTakesFocusAndClicksOnce() {

@@ -1,7 +1,7 @@
-// Input around the viewer through the Qt backend: presses fed to the
-// windows as the window system hands them to Qt, so that Qt's own pairing of
-// presses into double-clicks takes part; the keys the viewer acts on; its
-// picture box scaled to fit.
+// Input through the Qt backend: presses fed to the windows as the window
+// system hands them to Qt, so that Qt's own pairing of presses into
+// double-clicks takes part; the keys the viewer acts on; its picture box
+// scaled to fit; the keys of the main window's grid and text boxes.
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "browse/image_viewer_layout.h"
+#include "search/main_window_layout.h"
 #include "window_backend/qt_control.h"
 #include "window_backend/qt_window.h"
 #include "window_backend/qt_window_services.h"
@@ -83,7 +84,7 @@ Q_DECLARE_METATYPE(CloseBy)
 Q_DECLARE_METATYPE(Key)
 Q_DECLARE_METATYPE(Second)
 
-class ViewerInputTest : public QObject {
+class InputRoutingTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -94,13 +95,14 @@ class ViewerInputTest : public QObject {
   void keysReachTheViewerAsItsOwn_data();
   void keysReachTheViewerAsItsOwn();
   void pictureBoxShowsItsPictureScaled();
+  void mainWindowKeysReachTheirControls();
 
  private:
   std::unique_ptr<qt::QtWindowServices> services_;
   int clock_ = 100000;  // ms; each case starts well after the last
 };
 
-void ViewerInputTest::secondPressOfADoubleClickThatClosedTheViewerReachesNothing_data() {
+void InputRoutingTest::secondPressOfADoubleClickThatClosedTheViewerReachesNothing_data() {
   QTest::addColumn<CloseBy>("closeBy");
   QTest::addColumn<Second>("second");
   QTest::addColumn<bool>("reachesTheCell");
@@ -112,7 +114,7 @@ void ViewerInputTest::secondPressOfADoubleClickThatClosedTheViewerReachesNothing
       << CloseBy::PressOnPicture << Second::AfterTheInterval << true;
 }
 
-void ViewerInputTest::secondPressOfADoubleClickThatClosedTheViewerReachesNothing() {
+void InputRoutingTest::secondPressOfADoubleClickThatClosedTheViewerReachesNothing() {
   QFETCH(CloseBy, closeBy);
   QFETCH(Second, second);
   QFETCH(bool, reachesTheCell);
@@ -158,7 +160,7 @@ void ViewerInputTest::secondPressOfADoubleClickThatClosedTheViewerReachesNothing
 }
 
 // Two presses on the cell itself stay a double-click.
-void ViewerInputTest::doubleClickOnACellStillOpens() {
+void InputRoutingTest::doubleClickOnACellStillOpens() {
   RecordingHandler cells;
   auto main = services_->createWindow(cellWindowDesign(), cells);
   main->show();
@@ -176,7 +178,7 @@ void ViewerInputTest::doubleClickOnACellStillOpens() {
   QCOMPARE(cells.count("pImage", EventKind::DblClick), 1);
 }
 
-void ViewerInputTest::keysReachTheViewerAsItsOwn_data() {
+void InputRoutingTest::keysReachTheViewerAsItsOwn_data() {
   QTest::addColumn<int>("qtKey");
   QTest::addColumn<int>("modifiers");
   QTest::addColumn<Key>("key");
@@ -194,7 +196,7 @@ void ViewerInputTest::keysReachTheViewerAsItsOwn_data() {
   QTest::newRow("Shift+Right: none") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << Key::None;
 }
 
-void ViewerInputTest::keysReachTheViewerAsItsOwn() {
+void InputRoutingTest::keysReachTheViewerAsItsOwn() {
   QFETCH(int, qtKey);
   QFETCH(int, modifiers);
   QFETCH(Key, key);
@@ -214,7 +216,7 @@ void ViewerInputTest::keysReachTheViewerAsItsOwn() {
 
 // Fitted, the box shows the picture smoothly scaled and takes that size;
 // the picture's own size stays what it was; natural again, all as loaded.
-void ViewerInputTest::pictureBoxShowsItsPictureScaled() {
+void InputRoutingTest::pictureBoxShowsItsPictureScaled() {
   QTemporaryDir dir;
   QImage made(400, 200, QImage::Format_RGB32);
   made.fill(Qt::red);
@@ -233,5 +235,45 @@ void ViewerInputTest::pictureBoxShowsItsPictureScaled() {
   QCOMPARE(widgetOf(picture)->size(), QSize(45, 49));
 }
 
-QTEST_MAIN(ViewerInputTest)
-#include "viewer_input_test.moc"
+// The grid takes the keyboard from Tab and draws its ring while it has it;
+// Enter in a one-line text box is its KeyDown.
+void InputRoutingTest::mainWindowKeysReachTheirControls() {
+  struct KeyEvent {
+    std::string control;
+    Key key;
+  };
+  std::vector<KeyEvent> keys;
+  RecordingHandler events;
+  events.onEvent = [&](const Event& e) {
+    if (e.kind == EventKind::KeyDown) keys.push_back({std::string(e.control), e.key});
+  };
+  auto main = services_->createWindow(mainWindowDesign(), events);
+  main->show();
+  QVERIFY(QTest::qWaitForWindowExposed(surfaceOf(*main)));
+  QWidget* grid = widgetOf(main->control("Pic_BK"));
+  QCOMPARE(grid->focusPolicy(), Qt::TabFocus);
+  main->picture("Pic_BK").setFocusRing(Rect{8, 8, 40, 40});
+  const QColor ring = grid->palette().color(QPalette::Highlight);
+  QVERIFY(grid->grab().toImage().pixelColor(6, 20) != ring);  // no focus: no ring
+  grid->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(grid->hasFocus());
+  QCOMPARE(grid->grab().toImage().pixelColor(6, 20), ring);
+  QTest::keyClick(grid, Qt::Key_Right);
+  QTest::keyClick(grid, Qt::Key_Menu);
+  QTest::keyClick(grid, Qt::Key_A);  // not one of its keys
+  QWidget* folder = widgetOf(main->control("txt_Folder"));
+  folder->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(folder, Qt::Key_Return);
+  // The line edit lets Return on to the window too, whose own KeyDown the
+  // main window does not route.
+  QCOMPARE(keys.size(), 4u);
+  QCOMPARE(keys[3].control, std::string());
+  QCOMPARE(keys[0].control, std::string("Pic_BK"));
+  QCOMPARE(keys[0].key, Key::Right);
+  QCOMPARE(keys[1].key, Key::ContextMenu);
+  QCOMPARE(keys[2].control, std::string("txt_Folder"));
+  QCOMPARE(keys[2].key, Key::Enter);
+}
+
+QTEST_MAIN(InputRoutingTest)
+#include "input_routing_test.moc"
