@@ -97,6 +97,7 @@ struct ControlDesign {
   bool underline = false;
   bool stretch = false;   // image cell: picture scaled to the cell
   bool tab_stop = false;  // picture box: the Tab key gives it the keyboard
+  std::string accessible_name;  // what a screen reader names a control without a caption
   std::optional<Colour> back_colour;
   std::optional<Colour> fore_colour;
   Pointer pointer = Pointer::Default;

@@ -16,6 +16,7 @@ packages=(
   fonts-noto-color-emoji                    # emoji in names (the package recommends it)
   xvfb xauth xdotool x11-utils imagemagick  # end-to-end tests, screenshots
   openbox tint2                             # end-to-end tests under a window manager, with a panel
+  dbus at-spi2-core python3-pyatspi         # end-to-end test through the screen readers' AT-SPI
   libvips-tools                             # page benchmark's peer
   librsvg2-bin                              # the icon's PNG sizes, rendered at build
   qt6-qpa-plugins qt6-translations-l10n     # what the Debian package depends on

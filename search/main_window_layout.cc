@@ -69,6 +69,7 @@ WindowDesign build() {
 
   auto& c = w.controls;
   c.push_back(frame("GFXFrameX2", 120, 120, 8895, 1455));
+  c.back().accessible_name = "検索条件";
 
   // The type boxes' places, one for each of kPictureTypes.
   constexpr std::array<int, kPictureTypeCount> type_left = {120, 960, 1860, 2640, 3480};
@@ -122,10 +123,12 @@ WindowDesign build() {
 
   c.push_back(command("Cmd_Stop", 7800, 1620, 1155, "ｽﾄｯﾌﾟ"));
   c.push_back(frame("GFXFrameX1", 120, 2220, 8895, 4695));
+  c.back().accessible_name = "検索結果";
 
   auto grid = control("Pic_BK", ControlKind::PictureBox, "GFXFrameX1", 120, 120, 8595, 4395);
   grid.back_colour = kBlack;
   grid.tab_stop = true;  // the arrow keys move over the cells
+  grid.accessible_name = "サムネイル";
   c.push_back(grid);
 
   // Cell 1 is designed; BuildGrid makes the others.  Inside Pic_BK places are pixels.

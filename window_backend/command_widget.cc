@@ -1,5 +1,6 @@
 #include "window_backend/command_widget.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -76,7 +77,14 @@ CommandWidget::~CommandWidget() = default;
 
 std::string CommandWidget::caption() const { return button_.caption(); }
 
-void CommandWidget::setCaption(std::string_view caption) { button_.setCaption(caption); }
+void CommandWidget::setCaption(std::string_view caption) {
+  const bool changed = button_.caption() != caption;
+  button_.setCaption(caption);
+  if (changed) {
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+  }
+}
 
 bool CommandWidget::readEnabled() { return button_.enabled(); }
 

@@ -21,6 +21,8 @@ void QtControl::attach(QWidget* widget) {
   applyGeometry();
   applyEnabled();
   if (pointer_ != Pointer::Default) widget->setCursor(cursorFor(pointer_));
+  if (!design_.accessible_name.empty())
+    widget->setAccessibleName(toQString(design_.accessible_name));
   widget->setVisible(visible_);
 }
 

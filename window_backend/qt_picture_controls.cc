@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/qt/qt_conversions.h"
+
 namespace rindova::qt {
 namespace {
 
@@ -50,6 +52,7 @@ bool QtPictureBox::loadPicture(std::string_view path) {
   if (picture.isNull()) return false;
   picture_ = std::move(picture);
   scaled_ = QImage();
+  if (box_ && design_.accessible_name.empty()) box_->setAccessibleName(toQString(path));
   if (box_) box_->setPicture(picture_);
   sizeToShown();
   return true;
@@ -133,6 +136,7 @@ QtImageCell::QtImageCell(ControlHost& host, const ControlDesign& design, bool pi
 // until then, and for good when it cannot be decoded, the cell keeps the
 // picture it had.
 bool QtImageCell::loadPicture(std::string_view path) {
+  if (cell_) cell_->setAccessibleName(toQString(path));
   return host_.requestCellPicture(std::string(path), this, [this](const QImage& picture) {
     picture_ = picture;
     if (cell_) cell_->setPicture(picture_);
@@ -141,6 +145,7 @@ bool QtImageCell::loadPicture(std::string_view path) {
 
 void QtImageCell::clearPicture() {
   host_.cancelCellPictures(this);
+  if (cell_ && !cell_->accessibleName().isEmpty()) cell_->setAccessibleName(QString());
   if (picture_.isNull()) return;
   picture_ = QImage();
   if (cell_) cell_->setPicture(picture_);

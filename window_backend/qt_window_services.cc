@@ -27,6 +27,7 @@
 
 #include "pictures/cell_prefetcher.h"
 #include "pictures/picture_loader.h"
+#include "window_backend/accessibility.h"
 #include "window_backend/modal_focus.h"
 #include "window_backend/other_copies.h"
 #include "window_backend/qt_conversions.h"
@@ -115,6 +116,7 @@ QtWindowServices::QtWindowServices(std::unique_ptr<CellPrefetcher> cells)
     cells_->cancelIdle();
   });
   QCoreApplication::instance()->installEventFilter(click_watch_.get());
+  installAccessibility();
 }
 
 QtWindowServices::~QtWindowServices() {
