@@ -95,8 +95,8 @@ struct ControlDesign {
   bool transparent = false;  // label without a background of its own
   bool single_border = false;
   bool underline = false;
-  bool stretch = false;   // image cell: picture scaled to the cell
-  bool tab_stop = false;  // picture box: the Tab key gives it the keyboard
+  bool stretch = false;         // image cell: picture scaled to the cell
+  bool tab_stop = false;        // picture box: the Tab key gives it the keyboard
   std::string accessible_name;  // what a screen reader names a control without a caption
   std::optional<Colour> back_colour;
   std::optional<Colour> fore_colour;
