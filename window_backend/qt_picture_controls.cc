@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/qt/qt_conversions.h"
+#include "window_backend/qt_conversions.h"
 
 namespace rindova::qt {
 namespace {
