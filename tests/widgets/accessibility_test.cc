@@ -11,10 +11,10 @@
 #include <string>
 
 #include "browse/image_viewer_layout.h"
+#include "search/main_window_layout.h"
 #include "window_backend/qt_control.h"
 #include "window_backend/qt_window.h"
 #include "window_backend/qt_window_services.h"
-#include "search/main_window_layout.h"
 
 using namespace rindova;
 
