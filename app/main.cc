@@ -9,6 +9,7 @@
 #include "platform/posix/application_folder.h"
 #include "platform/posix/pictures_folder.h"
 #include "platform/posix/posix_file_services.h"
+#include "platform/posix/temporary_files.h"
 #include "search/main_window.h"
 #include "window_backend/qt_translation.h"
 #include "window_backend/qt_window_services.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
 
   const std::string executable_folder = rindova::PosixFileServices::executableFolder();
   rindova::PosixFileServices files(rindova::chooseApplicationFolder(executable_folder));
+  // What a killed copy of the program left behind.
+  rindova::removeStaleTemporaries(files.applicationFolder());
   files.setDefaultCopyFolder(
       rindova::chooseDefaultCopyFolder(files.applicationFolder(), executable_folder));
   rindova::qt::QtWindowServices ui;

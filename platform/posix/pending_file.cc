@@ -1,6 +1,7 @@
 #include "platform/posix/pending_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,12 @@ PendingFile::PendingFile(const std::string& target, const NamingCalls& calls) : 
     }
   }
   held_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  // The lock tells a cleaner at the start of another program that this
+  // file is being written (temporary_files.h); held until it is dropped or
+  // published.  A cleaner may have taken the name in the moment before.
+  if (held_ >= 0 && (sys([&] { return ::flock(held_, LOCK_EX); }) != 0 || !stillNamed())) {
+    ::close(std::exchange(held_, -1));
+  }
   if (held_ < 0) {
     if (!named_.empty()) ::unlink(std::exchange(named_, std::string()).c_str());
     ::close(std::exchange(fd_, -1));
@@ -59,6 +66,15 @@ bool PendingFile::publishOver(const std::string& target) {
     return false;
   named_.clear();
   return true;
+}
+
+// True unless the hidden temporary file's name no longer leads to it.
+bool PendingFile::stillNamed() const {
+  if (named_.empty()) return true;
+  struct stat named;
+  struct stat held;
+  return ::lstat(named_.c_str(), &named) == 0 && ::fstat(fd_, &held) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 bool PendingFile::closeFile() { return ::close(std::exchange(fd_, -1)) == 0; }

@@ -41,6 +41,7 @@ class PendingFile {
 
  private:
   bool closeFile();
+  bool stillNamed() const;
   bool linkUnnamed(const std::string& name);
   bool renameNew(const std::string& target);
 

@@ -12,6 +12,7 @@
 #include "platform/posix/application_folder.h"
 #include "platform/posix/posix_calls.h"
 #include "platform/posix/stored_file.h"
+#include "platform/posix/temporary_files.h"
 
 namespace rindova {
 
@@ -176,6 +177,10 @@ bool PosixFileServices::copyFile(std::string_view source, std::string_view targe
   if (ok && sys([&] { return ::lstat(c_target->c_str(), &target_stat); }) == 0) {
     ok = !S_ISLNK(target_stat.st_mode) &&
          (target_stat.st_dev != source_stat.st_dev || target_stat.st_ino != source_stat.st_ino);
+  }
+  if (ok && cleaned_folders_.insert(folderOf(*c_target)).second) {
+    // Once a run: what a killed copy left there is another program's.
+    removeStaleTemporaries(folderOf(*c_target));
   }
   if (ok) {
     const auto fill = [in](int out) {

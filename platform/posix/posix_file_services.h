@@ -30,6 +30,8 @@
 //    owned by a user other than this one and root.
 //  * openRecordFile() refuses an existing file without the owner write bit,
 //    also for root, as copyFile() does.
+//  * copyFile() first removes the program's own stale temporary files from
+//    the target's folder, once a run (temporary_files.h).
 //  * A path holding a NUL byte names no file: every operation fails on it.
 //  * openRecordFile() and writeWholeFile() on a file directly in a missing
 //    application folder first make that folder (application_folder.h).
@@ -38,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,6 +103,7 @@ class PosixFileServices final : public FileServices {
 
   std::string application_folder_;
   std::string default_copy_folder_;
+  std::set<std::string> cleaned_folders_;  // of stale temporaries, before a copy
   std::unique_ptr<FolderLister> lister_;
   std::map<int, RecordFile> record_files_;
   const NamingCalls& naming_;

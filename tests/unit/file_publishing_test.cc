@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -24,6 +25,7 @@
 
 #include "platform/posix/naming_calls.h"
 #include "platform/posix/posix_file_services.h"
+#include "platform/posix/temporary_files.h"
 
 namespace rindova {
 namespace {
@@ -260,6 +262,67 @@ TEST(FilePublishingTest, ReplacementKeepsTheAclAndUserAttributes) {
     EXPECT_EQ(attribute(target, "user.comment"), "holiday");
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
   }
+}
+
+// --- Stale temporary files -------------------------------------------------------
+
+// Before a copy, the destination folder loses the program's own temporaries
+// that a killed program left (its name form, the user's, no lock held), and
+// keeps one that a running program is writing (locked) and every other file.
+TEST(FilePublishingTest, CopyRemovesStaleTemporariesOnly) {
+  DiskFolder folder;
+  ASSERT_TRUE(folder.ok());
+  ASSERT_TRUE(fs::create_directory(folder.at("Out")));
+  folder.write("source.jpg", "picture");
+  const std::string stale = "Out/.rindova-4242-0123456789abcdef.tmp";
+  const std::string held = "Out/.rindova-4343-fedcba9876543210.tmp";
+  for (const std::string& name : {stale, held, std::string("Out/.rindova-notes.tmp"),
+                                  std::string("Out/rindova-1-0123456789abcdef.tmp")}) {
+    folder.write(name, "partial");
+  }
+  const int writer = ::open(folder.at(held).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  PosixFileServices files(folder.root());
+  ASSERT_TRUE(files.copyFile(folder.at("source.jpg"), folder.at("Out/copy.jpg")));
+  EXPECT_EQ(folder.entries("Out"),
+            (Names{".rindova-4343-fedcba9876543210.tmp", ".rindova-notes.tmp", "copy.jpg",
+                   "rindova-1-0123456789abcdef.tmp"}));
+  ::close(writer);
+}
+
+// A file being written is locked from its start, so that a cleaner in
+// another program never removes it: the copy's own temporary (FAT: a named
+// one) is held while the copy writes.
+TEST(FilePublishingTest, TemporaryBeingWrittenIsLocked) {
+  DiskFolder folder;
+  ASSERT_TRUE(folder.ok());
+  folder.write("source.jpg", "picture");
+  bool seen_locked = false;
+  bool seen_any = false;
+  NamingCalls calls = fileSystemKinds()[0].calls;  // named temporaries
+  // The cleaner runs while the temporary exists: at the rename.
+  static DiskFolder* watched = nullptr;
+  static bool* locked = nullptr;
+  static bool* any = nullptr;
+  watched = &folder;
+  locked = &seen_locked;
+  any = &seen_any;
+  calls.rename_no_replace = [](const char* from, const char* to) {
+    *any = true;
+    const int fd = ::open(from, O_RDONLY | O_CLOEXEC);
+    *locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) ::close(fd);
+    removeStaleTemporaries(watched->root());
+    return systemNamingCalls().rename_no_replace(from, to);
+  };
+  PosixFileServices watching(folder.root(), {}, {}, calls);
+  ASSERT_TRUE(watching.copyFile(folder.at("source.jpg"), folder.at("copy.jpg")));
+  EXPECT_TRUE(seen_any);
+  EXPECT_TRUE(seen_locked);
+  EXPECT_EQ(folder.read("copy.jpg"), "picture");
+  EXPECT_EQ(folder.entries(), (Names{"copy.jpg", "source.jpg"}));
 }
 
 }  // namespace
