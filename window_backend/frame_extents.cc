@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "window_backend/x11_properties.h"
+
 namespace rindova::qt {
 namespace {
 
@@ -22,26 +24,6 @@ constexpr auto kPollPause = std::chrono::milliseconds(2);
 
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-  const auto cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr),
-                                                &std::free);
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-// A property of 32-bit items; empty when absent or of another form.
-std::vector<std::uint32_t> property32(xcb_connection_t* connection, xcb_window_t window,
-                                      xcb_atom_t name, xcb_atom_t type) {
-  const auto cookie = xcb_get_property(connection, 0, window, name, type, 0, 1024);
-  const ReplyPtr<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(connection, cookie, nullptr), &std::free);
-  if (!reply || reply->format != 32 || reply->type != type) return {};
-  const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-  const int count = xcb_get_property_value_length(reply.get()) / 4;
-  return std::vector<std::uint32_t>(items, items + count);
-}
 
 xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window) {
   const ReplyPtr<xcb_query_tree_reply_t> reply(
@@ -70,13 +52,14 @@ std::optional<QMargins> requestFrameExtents(QWidget& window) {
   if (root == XCB_WINDOW_NONE) return std::nullopt;
 
   // A running window manager names its check window on the root.
-  if (property32(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW)
+  if (property32(connection, root, existingAtom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                 XCB_ATOM_WINDOW)
           .empty())
     return QMargins();
-  const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t request = existingAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = existingAtom(connection, "_NET_FRAME_EXTENTS");
   const auto supported =
-      property32(connection, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+      property32(connection, root, existingAtom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
   if (!holds(supported, request) || !holds(supported, extents)) return std::nullopt;
 
   xcb_client_message_event_t message{};

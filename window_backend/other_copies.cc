@@ -12,32 +12,13 @@
 #include <string>
 #include <system_error>
 
+#include "window_backend/x11_properties.h"
+
 namespace rindova::qt {
 namespace {
 
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-  const auto cookie =
-      xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr),
-                                                &std::free);
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-// A property of 32-bit items; empty when absent or of another form.
-std::vector<std::uint32_t> property32(xcb_connection_t* connection, xcb_window_t window,
-                                      xcb_atom_t name, xcb_atom_t type) {
-  if (name == XCB_ATOM_NONE) return {};
-  const auto cookie = xcb_get_property(connection, 0, window, name, type, 0, 4096);
-  const ReplyPtr<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(connection, cookie, nullptr), &std::free);
-  if (!reply || reply->format != 32 || reply->type != type) return {};
-  const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-  const int count = xcb_get_property_value_length(reply.get()) / 4;
-  return std::vector<std::uint32_t>(items, items + count);
-}
 
 // The program file a process runs; empty when it cannot be read.
 std::filesystem::path programOf(const std::string& process) {
@@ -50,7 +31,7 @@ std::filesystem::path programOf(const std::string& process) {
 // top-level windows themselves.
 std::vector<xcb_window_t> topLevels(xcb_connection_t* connection, xcb_window_t root) {
   const auto managed =
-      property32(connection, root, atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+      property32(connection, root, existingAtom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
   if (!managed.empty()) return {managed.begin(), managed.end()};
   const ReplyPtr<xcb_query_tree_reply_t> tree(
       xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
@@ -78,8 +59,8 @@ std::vector<QPoint> otherCopiesWindowCorners() {
   const xcb_window_t root = screen->root;
   const std::filesystem::path self = programOf("self");
   if (self.empty()) return {};
-  const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
-  const xcb_atom_t extentsAtom = atom(connection, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t pidAtom = existingAtom(connection, "_NET_WM_PID");
+  const xcb_atom_t extentsAtom = existingAtom(connection, "_NET_FRAME_EXTENTS");
   const auto ownPid = static_cast<std::uint32_t>(getpid());
 
   std::vector<QPoint> corners;
