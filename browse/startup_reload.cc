@@ -1,9 +1,6 @@
 #include "browse/startup_reload.h"
 
-#include <string>
-
 #include "browse/page_navigation.h"
-#include "core/file_exists.h"
 #include "core/number_text.h"
 #include "core/result_list_file.h"
 
@@ -14,10 +11,9 @@ void reloadLastResults(MainContext& ctx) {
   ctx.controls.reload_timer.setEnabled(false);
   ctx.controls.count.setCaption("");
 
-  const std::string list = resultListPath(ctx.files);
   // Read only: a list the user may read but not write is shown as well.
-  if (FileExists(ctx.files, list) &&
-      ctx.files.openRecordFileForReading(kListFile, list, kRecordLength)) {
+  if (openListForReading(ctx)) {
+    rememberShownList(ctx);
     countListRecords(ctx);
     if (state.FileCount != 0) {
       ctx.controls.count.setCaption("ﾌｧｲﾙ数 " + formatCount(state.FileCount));

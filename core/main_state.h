@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/path_list.h"
@@ -36,6 +37,20 @@ struct MainState {
   bool PagesFromMemory = false;
   // The cell the keyboard is on, in the grid's focus ring.
   int FocusedCell = 1;
+  // The records of the last scan that its file keeps: all of them, or those
+  // before the first write that failed.
+  std::int32_t RecordsKept = 0;
+  // Set when the last scan found its result list held by another running
+  // copy of the program, which is writing it: nothing was written.
+  bool ListHeldElsewhere = false;
+  // Each failure to keep a stored file is told once while the program runs.
+  bool ListFailureTold = false;
+  bool ListReplacedTold = false;
+  // The stamp of the list file this window wrote or reloaded last
+  // (FileServices::openFileStamp): a list file with another stamp holds
+  // another window's results.
+  std::optional<std::string> ListStamp;
+  bool SettingsFailureTold = false;
 };
 
 // The module values shared by both windows, alive for the whole program.

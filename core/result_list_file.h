@@ -30,16 +30,39 @@ std::string decodeRecord(std::string_view record_bytes);
 // it was when the length cannot be read.
 void countListRecords(MainContext& ctx);
 
+// A scan's start of its result list: every numbered file is closed (the
+// previous results, a page display the scan interrupted) and a new, empty
+// list file is started as number 1, locked for this scan.  When another
+// running copy holds it, or it cannot be made, nothing is written and the
+// scan's pages come from FileList.
+void startListFile(MainContext& ctx);
+
+// The scan's end of its writes: what the file holds is remembered as this
+// window's list (its stamp) and every numbered file is closed, which ends
+// the scan's lock.
+void closeListFile(MainContext& ctx);
+
+// The start-up reload's list, open as number 1, is remembered as this
+// window's list.
+void rememberShownList(MainContext& ctx);
+
 // Records the match as the next record (number FileCount) of file number 1.
 // Once a write has failed, the scan writes no further record, so the file
 // never holds a gap, and its pages are shown from FileList.
 void writeMatchRecord(MainContext& ctx, std::string_view path);
 
-// A page request's hold on the results: opens the list file as number 1 for
-// reading only (a list the user may not write is shown too) and counts its
-// records; false when there is no list file to read.  When the
-// last scan's records could not be written, the results are FileList in
-// memory: nothing is opened and FileCount stays.
+// Opens the list file beside the program as number 1 for reading only (a
+// list the user may not write is shown too).  False when there is none.
+bool openListForReading(MainContext& ctx);
+
+// A page request's hold on the results: opens the list file as number 1
+// and counts its records; false when there is no list file to read.  When
+// the last scan's records could not be written, the results are FileList in
+// memory: nothing is opened and FileCount stays.  A list file that is no
+// longer the one this window wrote or reloaded (another running copy's scan
+// has replaced it) is never shown under this window's count: its pages come
+// from FileList when this window's scan has them, and otherwise there is
+// nothing to show (false), which the user is told once.
 bool openResultsForPage(MainContext& ctx);
 
 // The path of result n of the open results (record n, or FileList(n) when

@@ -158,6 +158,28 @@ class FileServices {
   // treated as by openRecordFile.
   virtual bool openRecordFileForReading(int number, std::string_view path, int record_length) = 0;
 
+  // What startRecordFile did.
+  enum class StartedRecordFile {
+    kStarted,        // a new empty file, open and locked for this writer
+    kHeldElsewhere,  // another writer (here or in another program) holds it
+    kFailed,         // it could not be replaced or created
+  };
+
+  // Starts a new, empty file at path as record file `number` for the one
+  // writer of that path, replacing the file there.  Writers are kept apart
+  // by an advisory lock (flock) that lives with the open file: the file
+  // there is locked before it is replaced, and the new one is locked from
+  // its creation until the number is closed, so that of two running
+  // programs only one writes its records there; kHeldElsewhere when another
+  // open file holds that lock, nothing changed.  A number (here or in
+  // another program) that holds the replaced file goes on reading it.
+  // kFailed, nothing changed, when the number is in use, the path is a
+  // folder, or the old file cannot be removed or the new one created (a
+  // read-only folder or mount, a missing folder).  The path is reached as
+  // by openRecordFile.
+  virtual StartedRecordFile startRecordFile(int number, std::string_view path,
+                                            int record_length) = 0;
+
   // Writes bytes (exactly record_length of them) as record n; fails for any
   // other length, for n below 1, when the number is not open, and when it
   // was opened for reading only.  Writing
@@ -168,10 +190,25 @@ class FileServices {
   // not lie wholly inside the file or the number is not open.
   virtual std::optional<std::string> readRecord(int number, std::int64_t record) = 0;
 
+  // Bytes of any length at a byte offset of the open record file `number`,
+  // for a file whose entries have no fixed length: written at once as
+  // writeRecord writes (fails for a negative offset, a number not open or
+  // opened for reading only); read back exactly, nullopt when they do not
+  // lie wholly inside the file.
+  virtual bool writeBytes(int number, std::int64_t offset, std::string_view bytes) = 0;
+  virtual std::optional<std::string> readBytes(int number, std::int64_t offset,
+                                               std::int64_t count) = 0;
+
+  // What tells this version of the open record file `number` from others:
+  // equal stamps mean the same file, unwritten between them; a file written
+  // since, or another file, gives another stamp.  nullopt when the number is
+  // not open.
+  virtual std::optional<std::string> openFileStamp(int number) = 0;
+
   // The length in bytes of the open record file `number`.
   virtual std::optional<std::int64_t> openFileLength(int number) = 0;
 
-  // Closes every numbered file.
+  // Closes every numbered file, giving up their locks.
   virtual void closeAll() = 0;
 
   // --- Whole small files (the settings file) ------------------------------

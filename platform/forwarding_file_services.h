@@ -47,6 +47,19 @@ class ForwardingFileServices : public FileServices {
   bool writeRecord(int number, std::int64_t record, std::string_view bytes) override {
     return base_.writeRecord(number, record, bytes);
   }
+  StartedRecordFile startRecordFile(int number, std::string_view path, int record_length) override {
+    return base_.startRecordFile(number, path, record_length);
+  }
+  bool writeBytes(int number, std::int64_t offset, std::string_view bytes) override {
+    return base_.writeBytes(number, offset, bytes);
+  }
+  std::optional<std::string> readBytes(int number, std::int64_t offset,
+                                       std::int64_t count) override {
+    return base_.readBytes(number, offset, count);
+  }
+  std::optional<std::string> openFileStamp(int number) override {
+    return base_.openFileStamp(number);
+  }
   std::optional<std::string> readRecord(int number, std::int64_t record) override {
     return base_.readRecord(number, record);
   }

@@ -214,6 +214,12 @@ std::string getPrivateProfileString(FileServices& files, std::string_view sectio
 
 bool writePrivateProfileString(FileServices& files, std::string_view section, std::string_view key,
                                std::string_view value, std::string_view path) {
+  const ProfileEntry entry{key, value};
+  return writePrivateProfileStrings(files, section, std::span(&entry, 1), path);
+}
+
+bool writePrivateProfileStrings(FileServices& files, std::string_view section,
+                                std::span<const ProfileEntry> entries, std::string_view path) {
   std::optional<std::string> content = files.readWholeFile(path, kMaxProfileBytes);
   if (!content) {
     // Only an absent file is created; one that is there but cannot be read
@@ -221,7 +227,9 @@ bool writePrivateProfileString(FileServices& files, std::string_view section, st
     if (files.attributes(path)) return false;
     content.emplace();
   }
-  return files.writeWholeFile(path, profileWithValue(*content, section, key, value));
+  for (const ProfileEntry& entry : entries)
+    content = profileWithValue(*content, section, entry.key, entry.value);
+  return files.writeWholeFile(path, *content);
 }
 
 }  // namespace rindova

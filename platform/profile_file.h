@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,17 @@ std::string getPrivateProfileString(FileServices& files, std::string_view sectio
                                     std::size_t buffer_size, std::string_view path);
 bool writePrivateProfileString(FileServices& files, std::string_view section, std::string_view key,
                                std::string_view value, std::string_view path);
+
+// One key and its value.
+struct ProfileEntry {
+  std::string_view key;
+  std::string_view value;
+};
+
+// Stores every entry under its key, in order, in one rewrite of the file:
+// a reader, another running copy and a program killed meanwhile see all of
+// them or none.
+bool writePrivateProfileStrings(FileServices& files, std::string_view section,
+                                std::span<const ProfileEntry> entries, std::string_view path);
 
 }  // namespace rindova

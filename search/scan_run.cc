@@ -6,7 +6,7 @@
 
 #include "browse/first_page.h"
 #include "browse/thumbnail_grid.h"
-#include "core/file_exists.h"
+#include "core/keep_failures.h"
 #include "core/number_text.h"
 #include "core/picture_types.h"
 #include "core/result_list_file.h"
@@ -60,11 +60,17 @@ void scanStartClick(MainContext& ctx) {
     return;
   }
 
+  // Typed or pasted: a line break in the folder's name would be stored as a
+  // broken line and the next start would scan another folder.
+  if (!storableFolder(ctx.controls.folder.text())) {
+    ctx.ui.messageBox(kLineBreakInFolderMessage);
+    return;
+  }
+
   ctx.controls.stop.setEnabled(true);
   ctx.controls.scan_start.setEnabled(false);
-  saveCriteria(ctx);
+  const bool criteria_kept = saveCriteria(ctx);
 
-  state.PagesFromMemory = false;
   ctx.shared.FileList.clear();
   state.Scanning = true;
   state.FileCount = 0;
@@ -73,12 +79,9 @@ void scanStartClick(MainContext& ctx) {
   ctx.controls.next.setEnabled(false);
   ctx.controls.page.setEnabled(false);
 
-  // A page display this scan interrupted still holds the list file: the scan
-  // takes it over (that display fills no further cell).
-  ctx.files.closeAll();
-  const std::string list = resultListPath(ctx.files);
-  if (FileExists(ctx.files, list)) ctx.files.deleteFile(list);
-  ctx.files.openRecordFile(kListFile, list, kRecordLength);
+  // A page display this scan interrupted holds the list file: the scan takes
+  // it over (that display fills no further cell).
+  startListFile(ctx);
 
   const std::string folder = ctx.controls.folder.text();
   if (!folder.empty() && folder.back() == kSeparator)
@@ -87,7 +90,7 @@ void scanStartClick(MainContext& ctx) {
     Walk_Nested(ctx, folder + kSeparator);
   if (ctx.ended) return;
 
-  ctx.files.closeAll();
+  closeListFile(ctx);
   ctx.controls.path_box.setText("");
   if (state.FileCount != 0) {
     showFirstPage(ctx);
@@ -99,6 +102,9 @@ void scanStartClick(MainContext& ctx) {
   ctx.controls.stop.setEnabled(false);
   ctx.controls.scan_start.setEnabled(true);
   setTypeBoxesEnabled(ctx.controls, true);
+  // Told once the window is idle again, so the scan is never held up.
+  tellListNotKept(ctx);
+  if (!criteria_kept) tellSettingsNotKept(ctx);
 }
 
 void stopClick(MainContext& ctx) { ctx.state.Scanning = false; }

@@ -11,10 +11,6 @@ std::string read(MainContext& ctx, std::string_view key) {
   return ReadIni(ctx.files, kSettingsSection, key, settingsFilePath(ctx.files));
 }
 
-void write(MainContext& ctx, std::string_view key, std::string_view value) {
-  WriteIni(ctx.files, kSettingsSection, key, value, settingsFilePath(ctx.files));
-}
-
 // Empty unticks; otherwise the integer part of the number, when the box
 // accepts it, becomes its value.
 void readCheckBox(MainContext& ctx, std::string_view key, CheckBox& box) {
@@ -36,6 +32,10 @@ void readBound(MainContext& ctx, std::string_view key, TextBox& box, bool upper)
 
 }  // namespace
 
+bool storableFolder(std::string_view folder) {
+  return folder.find_first_of("\r\n") == std::string_view::npos;
+}
+
 std::string typeKey(int k) { return "PIC" + std::to_string(k); }
 
 void readCriteria(MainContext& ctx) {
@@ -49,15 +49,17 @@ void readCriteria(MainContext& ctx) {
   readBound(ctx, "To", ctx.controls.size_to, true);
 }
 
-void saveCriteria(MainContext& ctx) {
+bool saveCriteria(MainContext& ctx) {
+  std::vector<IniEntry> entries;
   for (int k = 0; k < kPictureTypeCount; ++k) {
-    write(ctx, typeKey(k), std::to_string(ctx.controls.types[k]->value()));
+    entries.push_back({typeKey(k), std::to_string(ctx.controls.types[k]->value())});
     ctx.controls.types[k]->setEnabled(false);
   }
-  write(ctx, "Path", ctx.controls.folder.text());
-  write(ctx, "Size", std::to_string(ctx.controls.size_box.value()));
-  write(ctx, "From", std::to_string(ctx.state.SizeFrom));
-  write(ctx, "To", std::to_string(ctx.state.SizeTo));
+  entries.push_back({"Path", ctx.controls.folder.text()});
+  entries.push_back({"Size", std::to_string(ctx.controls.size_box.value())});
+  entries.push_back({"From", std::to_string(ctx.state.SizeFrom)});
+  entries.push_back({"To", std::to_string(ctx.state.SizeTo)});
+  return WriteIniKeys(ctx.files, kSettingsSection, entries, settingsFilePath(ctx.files));
 }
 
 }  // namespace rindova

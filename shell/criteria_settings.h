@@ -6,12 +6,22 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/main_context.h"
 
 namespace rindova {
 
 inline constexpr const char* kSettingsSection = "Section";
+
+// A folder whose name holds a line break cannot be stored in the settings
+// file (a line there is one key): it is refused with this message when it
+// is chosen and when a scan of it starts.
+inline constexpr const char* kLineBreakInFolderMessage =
+    "改行を含む名前のﾌｫﾙﾀﾞは指定できません！！";
+
+// True when the folder's name can be stored and read back whole.
+bool storableFolder(std::string_view folder);
 
 // The upper bound that stands for "no upper bound".
 inline constexpr std::int32_t kNoUpperBound = 9999999;
@@ -21,9 +31,9 @@ inline constexpr std::int32_t kNoUpperBound = 9999999;
 // control leaves the control at its design state.
 void readCriteria(MainContext& ctx);
 
-// Scan start: PIC0..PIC4 (each followed by disabling its box), Path, Size,
-// From and To.
-void saveCriteria(MainContext& ctx);
+// Scan start: PIC0..PIC4 (disabling each box), Path, Size, From and To, in
+// one rewrite of the settings file.  False when it could not be written.
+bool saveCriteria(MainContext& ctx);
 
 // The key of type box k: "PIC0" .. "PIC4".
 std::string typeKey(int k);

@@ -2,7 +2,9 @@
 
 // The two folder buttons: Cmd_Folder fills the search folder box, Cmd_Copy
 // sets the copy destination and saves it at once.  A cancelled dialog gives
-// the empty path, which flows through the same steps.
+// the empty path, which flows through the same steps.  A folder whose name
+// holds a line break is refused with a message, changing nothing: the
+// settings file could not keep it whole.
 
 #include "core/main_context.h"
 

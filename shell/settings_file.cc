@@ -27,9 +27,19 @@ std::string ReadIni(FileServices& files, std::string_view section, std::string_v
   return std::string(upToNul(received));
 }
 
-void WriteIni(FileServices& files, std::string_view section, std::string_view key,
+bool WriteIni(FileServices& files, std::string_view section, std::string_view key,
               std::string_view value, std::string_view file) {
-  writePrivateProfileString(files, storedName(section), storedName(key), upToNul(value), file);
+  return writePrivateProfileString(files, storedName(section), storedName(key), upToNul(value),
+                                   file);
+}
+
+bool WriteIniKeys(FileServices& files, std::string_view section,
+                  const std::vector<IniEntry>& entries, std::string_view file) {
+  std::vector<ProfileEntry> stored;
+  stored.reserve(entries.size());
+  for (const IniEntry& entry : entries)
+    stored.push_back({storedName(entry.key), upToNul(entry.value)});
+  return writePrivateProfileStrings(files, storedName(section), stored, file);
 }
 
 }  // namespace rindova

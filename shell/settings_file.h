@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rindova {
 
@@ -20,8 +21,22 @@ std::string ReadIni(FileServices& files, std::string_view section, std::string_v
 
 // Stores value under key in section of file, creating the file and the
 // section when needed.  Section and key names pass through 128-byte buffers:
-// they are cut to 127 bytes, never inside a UTF-8 character.  A refused write goes unnoticed.
-void WriteIni(FileServices& files, std::string_view section, std::string_view key,
+// they are cut to 127 bytes, never inside a UTF-8 character.  False when
+// the file could not be written.
+bool WriteIni(FileServices& files, std::string_view section, std::string_view key,
               std::string_view value, std::string_view file);
+
+// One key of WriteIniKeys and its value.
+struct IniEntry {
+  std::string key;
+  std::string value;
+};
+
+// Stores every entry as WriteIni does, all in one rewrite of the file, so
+// that the file never holds some values of one call and some of another
+// (two windows saving their criteria at once).  False when the file could
+// not be written.
+bool WriteIniKeys(FileServices& files, std::string_view section,
+                  const std::vector<IniEntry>& entries, std::string_view file);
 
 }  // namespace rindova

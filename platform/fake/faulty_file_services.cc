@@ -33,6 +33,7 @@ bool FaultyFileServices::writeRecord(int number, std::int64_t record, std::strin
 }
 
 bool FaultyFileServices::writeWholeFile(std::string_view path, std::string_view bytes) {
+  ++write_whole_file_calls_;
   if (disk_full_) return false;
   return base().writeWholeFile(path, bytes);
 }

@@ -291,6 +291,8 @@ bool MemoryFileServices::copyFile(std::string_view source, std::string_view targ
   const auto target_key = normalise(target);
   if (!target_key || target_key->path == source_key->path) return false;
   auto bytes = std::make_shared<FileData>(*from->data);
+  bytes->serial = nextSerial();
+  bytes->writer_locked = false;
   std::string key;
   Node* to = writableTarget(target, &key);
   if (to == nullptr) return false;
@@ -305,6 +307,11 @@ bool MemoryFileServices::deleteFile(std::string_view path) {
 }
 
 // --- Record files -----------------------------------------------------------------
+
+std::uint64_t MemoryFileServices::nextSerial() {
+  static std::uint64_t serial = 0;
+  return ++serial;
+}
 
 bool MemoryFileServices::openRecordFile(int number, std::string_view path, int record_length) {
   if (number <= 0 || record_length <= 0 || record_files_.count(number) != 0) return false;
@@ -324,6 +331,30 @@ bool MemoryFileServices::openRecordFileForReading(int number, std::string_view p
   return true;
 }
 
+FileServices::StartedRecordFile MemoryFileServices::startRecordFile(int number,
+                                                                    std::string_view path,
+                                                                    int record_length) {
+  if (number <= 0 || record_length <= 0 || record_files_.count(number) != 0)
+    return StartedRecordFile::kFailed;
+  const auto key = normalise(path);
+  if (!key || key->wants_folder || key->path == "/") return StartedRecordFile::kFailed;
+  const auto parent = nodes_.find(parentOf(key->path));
+  if (parent == nodes_.end() || parent->second.kind != Kind::kFolder)
+    return StartedRecordFile::kFailed;
+  if (const auto it = nodes_.find(key->path); it != nodes_.end()) {
+    if (it->second.kind != Kind::kFile) return StartedRecordFile::kFailed;
+    if (it->second.data->writer_locked) return StartedRecordFile::kHeldElsewhere;
+  }
+  // A new file under the name: numbers holding the old one keep reading it.
+  Node node;
+  node.kind = Kind::kFile;
+  node.data = std::make_shared<FileData>();
+  node.data->writer_locked = true;
+  record_files_.emplace(number, RecordFile{node.data, record_length, true, true});
+  put(key->path, std::move(node));
+  return StartedRecordFile::kStarted;
+}
+
 bool MemoryFileServices::writeRecord(int number, std::int64_t record, std::string_view bytes) {
   const auto it = record_files_.find(number);
   if (it == record_files_.end()) return false;
@@ -336,6 +367,7 @@ bool MemoryFileServices::writeRecord(int number, std::int64_t record, std::strin
   std::string& content = file.data->bytes;
   if (content.size() < offset + bytes.size()) content.resize(offset + bytes.size(), '\0');
   content.replace(offset, bytes.size(), bytes);
+  file.data->writes += 1;
   return true;
 }
 
@@ -351,13 +383,46 @@ std::optional<std::string> MemoryFileServices::readRecord(int number, std::int64
                         static_cast<std::size_t>(file.record_length));
 }
 
+bool MemoryFileServices::writeBytes(int number, std::int64_t offset, std::string_view bytes) {
+  const auto it = record_files_.find(number);
+  if (it == record_files_.end() || !it->second.writable || offset < 0 ||
+      offset + static_cast<std::int64_t>(bytes.size()) > kCapacity)
+    return false;
+  std::string& content = it->second.data->bytes;
+  const auto at = static_cast<std::size_t>(offset);
+  if (content.size() < at + bytes.size()) content.resize(at + bytes.size(), '\0');
+  content.replace(at, bytes.size(), bytes);
+  it->second.data->writes += 1;
+  return true;
+}
+
+std::optional<std::string> MemoryFileServices::readBytes(int number, std::int64_t offset,
+                                                         std::int64_t count) {
+  const auto it = record_files_.find(number);
+  if (it == record_files_.end() || offset < 0 || count < 0) return std::nullopt;
+  const std::string& content = it->second.data->bytes;
+  if (offset + count > static_cast<std::int64_t>(content.size())) return std::nullopt;
+  return content.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
+}
+
+std::optional<std::string> MemoryFileServices::openFileStamp(int number) {
+  const auto it = record_files_.find(number);
+  if (it == record_files_.end()) return std::nullopt;
+  const FileData& data = *it->second.data;
+  return std::to_string(data.serial) + ":" + std::to_string(data.writes);
+}
+
 std::optional<std::int64_t> MemoryFileServices::openFileLength(int number) {
   const auto it = record_files_.find(number);
   if (it == record_files_.end()) return std::nullopt;
   return fileLength(*it->second.data);
 }
 
-void MemoryFileServices::closeAll() { record_files_.clear(); }
+void MemoryFileServices::closeAll() {
+  for (const auto& [number, file] : record_files_)
+    if (file.locked) file.data->writer_locked = false;
+  record_files_.clear();
+}
 
 // --- Whole files --------------------------------------------------------------------
 

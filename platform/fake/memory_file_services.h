@@ -66,8 +66,13 @@ class MemoryFileServices final : public FileServices {
   bool canOpenForReading(std::string_view path) override;
   bool openRecordFile(int number, std::string_view path, int record_length) override;
   bool openRecordFileForReading(int number, std::string_view path, int record_length) override;
+  StartedRecordFile startRecordFile(int number, std::string_view path, int record_length) override;
   bool writeRecord(int number, std::int64_t record, std::string_view bytes) override;
   std::optional<std::string> readRecord(int number, std::int64_t record) override;
+  bool writeBytes(int number, std::int64_t offset, std::string_view bytes) override;
+  std::optional<std::string> readBytes(int number, std::int64_t offset,
+                                       std::int64_t count) override;
+  std::optional<std::string> openFileStamp(int number) override;
   std::optional<std::int64_t> openFileLength(int number) override;
   void closeAll() override;
   std::optional<std::string> readWholeFile(std::string_view path, std::int64_t max_bytes) override;
@@ -78,7 +83,11 @@ class MemoryFileServices final : public FileServices {
   struct FileData {
     std::string bytes;
     std::optional<std::int64_t> declared_length;  // addFileOfLength
+    bool writer_locked = false;                   // startRecordFile's lock
+    std::uint64_t serial = nextSerial();          // tells one file from another
+    std::uint64_t writes = 0;                     // record writes so far
   };
+  static std::uint64_t nextSerial();
   struct Node {
     Kind kind = Kind::kFolder;
     bool read_only = false;
@@ -90,6 +99,7 @@ class MemoryFileServices final : public FileServices {
     std::shared_ptr<FileData> data;
     int record_length;
     bool writable;
+    bool locked = false;
   };
   struct Key {
     std::string path;  // normalised: "/" or "/a/b"

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_file_services.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +250,25 @@ bool PosixFileServices::openRecordFileForReading(int number, std::string_view pa
 
 namespace {
 
+// The writer's lock on the open file fd: true when taken, or when the file
+// system has no such locks (nothing to keep apart there); false when
+// another open file holds it.
+bool lockForWriter(int fd) {
+  const int error = sysError([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+  return error != EWOULDBLOCK;
+}
+
+// True when path (a link followed when follow is true) is the open file fd.
+bool nameLeadsTo(const std::string& path, int fd, bool follow) {
+  struct stat named;
+  struct stat opened;
+  return sys([&] {
+           return follow ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);
+         }) == 0 &&
+         sys([&] { return ::fstat(fd, &opened); }) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
 // Byte offset of record n (from 1); nullopt when it does not fit in off_t.
 std::optional<off_t> recordOffset(std::int64_t record, int record_length) {
   if (record < 1 || record > std::numeric_limits<off_t>::max() / record_length) {
@@ -258,6 +278,61 @@ std::optional<off_t> recordOffset(std::int64_t record, int record_length) {
 }
 
 }  // namespace
+
+FileServices::StartedRecordFile PosixFileServices::startRecordFile(int number,
+                                                                   std::string_view path,
+                                                                   int record_length) {
+  if (number <= 0 || record_length <= 0 || record_files_.count(number) != 0)
+    return StartedRecordFile::kFailed;
+  const auto c_path = cPath(path);
+  if (!c_path) return StartedRecordFile::kFailed;
+  makeApplicationFolderFor(*c_path, application_folder_);
+  const int no_follow = writableByOthers(folderOf(*c_path)) ? O_NOFOLLOW : 0;
+  const int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | no_follow;
+
+  // The file there: locked and removed, its lock held until the new one has
+  // its own.  A name that has meanwhile been given to another file is taken
+  // again (another writer replaced it).
+  int old_fd = -1;
+  for (int attempt = 0;; ++attempt) {
+    old_fd = sys([&] { return ::open(c_path->c_str(), O_RDONLY | flags); });
+    if (old_fd < 0) {
+      if (errno != ENOENT) return StartedRecordFile::kFailed;
+      break;
+    }
+    struct stat st;
+    if (sys([&] { return ::fstat(old_fd, &st); }) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(old_fd);
+      return StartedRecordFile::kFailed;
+    }
+    if (!lockForWriter(old_fd)) {
+      ::close(old_fd);
+      return StartedRecordFile::kHeldElsewhere;
+    }
+    if (nameLeadsTo(*c_path, old_fd, no_follow == 0)) {
+      if (sys([&] { return ::unlink(c_path->c_str()); }) == 0) break;
+      ::close(old_fd);
+      return StartedRecordFile::kFailed;
+    }
+    ::close(old_fd);
+    if (attempt == 2) return StartedRecordFile::kHeldElsewhere;
+  }
+
+  auto result = StartedRecordFile::kStarted;
+  const int fd =
+      sys([&] { return ::open(c_path->c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666); });
+  if (fd < 0) {
+    // Another writer created it first.
+    result = errno == EEXIST ? StartedRecordFile::kHeldElsewhere : StartedRecordFile::kFailed;
+  } else if (!lockForWriter(fd) || !nameLeadsTo(*c_path, fd, false)) {
+    ::close(fd);
+    result = StartedRecordFile::kHeldElsewhere;
+  } else {
+    record_files_.emplace(number, RecordFile{fd, record_length, true});
+  }
+  if (old_fd >= 0) ::close(old_fd);
+  return result;
+}
 
 bool PosixFileServices::writeRecord(int number, std::int64_t record, std::string_view bytes) {
   const auto it = record_files_.find(number);
@@ -284,6 +359,42 @@ std::optional<std::string> PosixFileServices::readRecord(int number, std::int64_
     *offset += n;
   }
   return bytes;
+}
+
+bool PosixFileServices::writeBytes(int number, std::int64_t offset, std::string_view bytes) {
+  const auto it = record_files_.find(number);
+  if (it == record_files_.end() || !it->second.writable || offset < 0) return false;
+  return pwriteAll(it->second.fd, bytes, static_cast<off_t>(offset));
+}
+
+std::optional<std::string> PosixFileServices::readBytes(int number, std::int64_t offset,
+                                                        std::int64_t count) {
+  const auto it = record_files_.find(number);
+  if (it == record_files_.end() || offset < 0 || count < 0 || count > (std::int64_t{1} << 30))
+    return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(count), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = sys([&] {
+      return ::pread(it->second.fd, bytes.data() + done, bytes.size() - done,
+                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    });
+    if (n <= 0) return std::nullopt;
+    done += static_cast<std::size_t>(n);
+  }
+  return bytes;
+}
+
+std::optional<std::string> PosixFileServices::openFileStamp(int number) {
+  const auto it = record_files_.find(number);
+  if (it == record_files_.end()) return std::nullopt;
+  struct stat st;
+  if (sys([&] { return ::fstat(it->second.fd, &st); }) != 0) return std::nullopt;
+  // A write changes the change time (and mostly the length); another file
+  // has another inode, or a later change time where the number came again.
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec) + ":" +
+         std::to_string(st.st_size);
 }
 
 std::optional<std::int64_t> PosixFileServices::openFileLength(int number) {

@@ -32,6 +32,11 @@
 //    also for root, as copyFile() does.
 //  * copyFile() first removes the program's own stale temporary files from
 //    the target's folder, once a run (temporary_files.h).
+//  * startRecordFile() locks with flock(2) on the open file: it takes the
+//    lock of the file there, checks that the name still leads to it, removes
+//    it, creates the new file exclusively and locks that before it lets go
+//    of the old one, so a second program finds one of the two locked.  A
+//    file system without flock (an old NFS) keeps writers apart no further.
 //  * A path holding a NUL byte names no file: every operation fails on it.
 //  * openRecordFile() and writeWholeFile() on a file directly in a missing
 //    application folder first make that folder (application_folder.h).
@@ -87,8 +92,13 @@ class PosixFileServices final : public FileServices {
   bool canOpenForReading(std::string_view path) override;
   bool openRecordFile(int number, std::string_view path, int record_length) override;
   bool openRecordFileForReading(int number, std::string_view path, int record_length) override;
+  StartedRecordFile startRecordFile(int number, std::string_view path, int record_length) override;
   bool writeRecord(int number, std::int64_t record, std::string_view bytes) override;
   std::optional<std::string> readRecord(int number, std::int64_t record) override;
+  bool writeBytes(int number, std::int64_t offset, std::string_view bytes) override;
+  std::optional<std::string> readBytes(int number, std::int64_t offset,
+                                       std::int64_t count) override;
+  std::optional<std::string> openFileStamp(int number) override;
   std::optional<std::int64_t> openFileLength(int number) override;
   void closeAll() override;
   std::optional<std::string> readWholeFile(std::string_view path, std::int64_t max_bytes) override;

@@ -471,6 +471,74 @@ TYPED_TEST(FileServicesContractTest, ReadOnlyRecordFileOpensForReading) {
   EXPECT_EQ(this->backend_.contentOf(this->at("open.pth")), one);
 }
 
+// A writer's new list replaces the file there with an empty one; a number
+// that read the old file goes on reading it.  Refused where no file can be
+// made, changing nothing.
+TYPED_TEST(FileServicesContractTest, StartedRecordFileReplacesTheOldOne) {
+  using Started = FileServices::StartedRecordFile;
+  FileServices& files = this->files();
+  const std::string list = this->at("list.pth");
+  const std::string old_record(255, 'o'), new_record(255, 'n');
+  this->backend_.makeFile(list, old_record + old_record);
+  this->backend_.makeReadOnly(list);  // a read-only list is replaced too
+  ASSERT_TRUE(files.openRecordFileForReading(2, list, 255));
+  ASSERT_EQ(files.startRecordFile(1, list, 255), Started::kStarted);
+  EXPECT_EQ(files.openFileLength(1), 0);
+  ASSERT_TRUE(files.writeRecord(1, 1, new_record));
+  EXPECT_EQ(files.readRecord(2, 2), old_record) << "the old file is still read";
+  EXPECT_NE(files.openFileStamp(1), files.openFileStamp(2));
+  EXPECT_EQ(files.startRecordFile(1, this->at("other.pth"), 255), Started::kFailed)
+      << "number in use";
+  files.closeAll();
+  EXPECT_EQ(this->backend_.contentOf(list), new_record);
+
+  this->makeSampleTree();
+  EXPECT_EQ(files.startRecordFile(1, this->at("Sub"), 255), Started::kFailed);
+  EXPECT_EQ(files.startRecordFile(1, this->at("Nowhere/list.pth"), 255), Started::kFailed);
+  EXPECT_TRUE(this->backend_.contentOf(this->at("Sub/c.bmp")).has_value());
+}
+
+// Entries of any length at byte offsets: written at once, read back exactly.
+TYPED_TEST(FileServicesContractTest, BytesAtOffsets) {
+  FileServices& files = this->files();
+  const std::string path = this->at("long.lpth");
+  ASSERT_TRUE(files.openRecordFile(2, path, 1));
+  ASSERT_TRUE(files.writeBytes(2, 0, "first"));
+  ASSERT_TRUE(files.writeBytes(2, 5, std::string(600, 'x')));
+  EXPECT_FALSE(files.writeBytes(2, -1, "x"));
+  EXPECT_FALSE(files.writeBytes(3, 0, "x")) << "number not open";
+  EXPECT_EQ(files.readBytes(2, 0, 5), "first");
+  EXPECT_EQ(files.readBytes(2, 5, 600), std::string(600, 'x'));
+  EXPECT_EQ(files.readBytes(2, 600, 10), std::nullopt) << "beyond the end";
+  EXPECT_EQ(files.readBytes(2, -1, 1), std::nullopt);
+  files.closeAll();
+  EXPECT_EQ(this->backend_.contentOf(path), "first" + std::string(600, 'x'));
+  ASSERT_TRUE(files.openRecordFileForReading(2, path, 1));
+  EXPECT_FALSE(files.writeBytes(2, 0, "x")) << "opened for reading only";
+  EXPECT_EQ(files.readBytes(2, 2, 3), "rst");
+  files.closeAll();
+}
+
+// The stamp of an open record file changes with every write and differs
+// between files; reopened unchanged, a file gives the same stamp.
+TYPED_TEST(FileServicesContractTest, StampsTellVersionsOfAFileApart) {
+  FileServices& files = this->files();
+  const std::string list = this->at("list.pth");
+  ASSERT_TRUE(files.openRecordFile(1, list, 4));
+  ASSERT_TRUE(files.writeRecord(1, 1, "abcd"));
+  const auto first = files.openFileStamp(1);
+  ASSERT_TRUE(first.has_value());
+  files.closeAll();
+  ASSERT_TRUE(files.openRecordFileForReading(1, list, 4));
+  EXPECT_EQ(files.openFileStamp(1), first) << "unchanged";
+  files.closeAll();
+  ASSERT_TRUE(files.openRecordFile(1, list, 4));
+  ASSERT_TRUE(files.writeRecord(1, 2, "efgh"));
+  EXPECT_NE(files.openFileStamp(1), first) << "written since";
+  EXPECT_EQ(files.openFileStamp(2), std::nullopt);
+  files.closeAll();
+}
+
 TYPED_TEST(FileServicesContractTest, OpenRecordFileOutlivesDeletion) {
   FileServices& files = this->files();
   ASSERT_TRUE(files.openRecordFile(1, this->at("list.pth"), 4));
@@ -816,6 +884,32 @@ TEST_F(PosixFileServicesTest, RecordFileOnAReadOnlyMountOpensForReading) {
   }
   ::umount(mount_point.c_str());
   ASSERT_TRUE(read_only) << "the tmpfs could not be made read-only";
+}
+
+// Two programs' writers of one list: the second finds it held while the
+// first writes (nothing of the first's file changes), and starts its own
+// once the first has closed; a reader of the first's file keeps it.
+TEST_F(PosixFileServicesTest, SecondWriterFindsTheListHeld) {
+  using Started = FileServices::StartedRecordFile;
+  PosixFileServices other("/app");
+  PosixFileServices reader("/app");
+  const std::string list = path("Rindova.pth");
+  const std::string mine(255, 'm'), theirs(255, 't');
+  ASSERT_EQ(files().startRecordFile(1, list, 255), Started::kStarted);
+  ASSERT_TRUE(files().writeRecord(1, 1, mine));
+  EXPECT_EQ(other.startRecordFile(1, list, 255), Started::kHeldElsewhere);
+  EXPECT_EQ(other.openFileLength(1), std::nullopt) << "nothing opened";
+  ASSERT_TRUE(files().writeRecord(1, 2, mine));
+  EXPECT_EQ(backend_.contentOf(list), mine + mine);
+  ASSERT_TRUE(reader.openRecordFileForReading(1, list, 255));
+  files().closeAll();
+  ASSERT_EQ(other.startRecordFile(1, list, 255), Started::kStarted);
+  ASSERT_TRUE(other.writeRecord(1, 1, theirs));
+  EXPECT_EQ(files().startRecordFile(1, list, 255), Started::kHeldElsewhere);
+  EXPECT_EQ(reader.readRecord(1, 2), mine);
+  other.closeAll();
+  reader.closeAll();
+  EXPECT_EQ(backend_.contentOf(list), theirs);
 }
 
 TEST_F(PosixFileServicesTest, RecordsReachTheFileAtOnce) {

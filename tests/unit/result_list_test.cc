@@ -2,6 +2,7 @@
 
 #include "case_name.h"
 #include "core/file_exists.h"
+#include "core/keep_failures.h"
 #include "core/result_list_file.h"
 #include "main_window_fixture.h"
 #include "platform/fake/faulty_file_services.h"
@@ -289,10 +290,77 @@ TEST_F(FailingListTest, NextScanReadsItsPagesFromTheFileAgain) {
   faulty.setDiskFull(false);
   click("Scan_Start");
   ASSERT_EQ(listFile().size(), 200u);
-  files.addFile("/app/Rindova.pth", recordText("/photos/img7.jpg"));
+  failing->shared.FileList.clear();  // what page 2 shows can only come from the file
   click("Cmd_Next");
-  EXPECT_EQ(failing->state().FileCount, 1) << "the page request counts the file";
-  EXPECT_EQ(failing->state().PagePaths[1], "");
+  EXPECT_EQ(failing->state().FileCount, 200) << "the page request counts the file";
+  expectPage(99, 98);
+}
+
+}  // namespace
+}  // namespace rindova::testing
+
+namespace rindova::testing {
+namespace {
+
+// Another running copy of the program is writing the result list: this
+// window's scan writes nothing, shows every page from memory and says so
+// once, after the scan; its later scans say nothing more.
+TEST_F(FailingListTest, ListHeldByAnotherCopyKeepsTheResultsInMemoryAndTellsOnce) {
+  listOf(3);
+  const std::string before = *files.content("/app/Rindova.pth");
+  faulty.setHeldElsewhere(true);
+  startAndScan(200);
+  ASSERT_EQ(failing->state().FileCount, 200);
+  EXPECT_EQ(*files.content("/app/Rindova.pth"), before) << "the other copy's list is untouched";
+  ASSERT_EQ(failing->ui.messages.size(), 1u);
+  EXPECT_EQ(failing->ui.messages[0], std::string(kListHeldMessage) + "/app/Rindova.pth");
+  click("Cmd_Next");
+  expectPage(99, 98);
+  click("Scan_Start");
+  EXPECT_EQ(failing->ui.messages.size(), 1u) << "told once while the program runs";
+  faulty.setHeldElsewhere(false);
+  click("Scan_Start");
+  EXPECT_EQ(listFile().size(), 200u) << "free again: the list is written";
+}
+
+// Another copy's scan replaces the list this window shows.  Its pages never
+// show the other scan's pictures under this window's count: after its own
+// scan they come from memory; after a reload there is nothing to show, and
+// the user is told once.
+TEST(ReplacedListTest, NeverShownUnderThisWindowsCount) {
+  struct Case {
+    const char* name;
+    bool own_scan;
+  };
+  for (const Case c : {Case{"after its own scan", true}, Case{"after the reload", false}}) {
+    SCOPED_TRACE(c.name);
+    MemoryFileServices disk("/app");
+    disk.addFolder("/app");
+    for (int i = 1; i <= 200; ++i) disk.addFile("/photos/img" + std::to_string(i) + ".jpg", "x");
+    std::string list;
+    for (int i = 1; i <= 200; ++i) list += recordText("/photos/img" + std::to_string(i) + ".jpg");
+    disk.addFile("/app/Rindova.pth", list);
+    StartedWindow w(disk);
+    if (c.own_scan) w.scanJpegs("/photos");
+    ASSERT_EQ(w.state().FileCount, 200);
+    std::string other;
+    for (int i = 1; i <= 150; ++i) other += recordText("/other/o" + std::to_string(i) + ".jpg");
+    disk.addFile("/app/Rindova.pth", other);
+    w.ui.messages.clear();
+    w.ui.click(w.window(), "Cmd_Next");
+    if (c.own_scan) {
+      EXPECT_EQ(w.state().PagePaths[1], "/photos/img99.jpg");
+      EXPECT_EQ(w.state().PagePaths[98], "/photos/img196.jpg");
+      EXPECT_EQ(w.state().FileCount, 200);
+      EXPECT_TRUE(w.ui.messages.empty());
+    } else {
+      for (int n = 1; n <= 98; ++n) ASSERT_EQ(w.state().PagePaths[n], "") << n;
+      ASSERT_EQ(w.ui.messages.size(), 1u);
+      EXPECT_EQ(w.ui.messages[0], std::string(kListReplacedMessage) + "/app/Rindova.pth");
+      w.ui.click(w.window(), "Cmd_Page");
+      EXPECT_EQ(w.ui.messages.size(), 1u) << "told once";
+    }
+  }
 }
 
 }  // namespace

@@ -115,6 +115,38 @@ TEST_F(RefusedScanTest, LowerBoundAboveUpper) {
   expectUnchanged();
 }
 
+// A folder name with a line break, typed or pasted, would be stored as a
+// broken line of the settings file: the scan is refused with a message.
+TEST_F(RefusedScanTest, LineBreakInTheFolderName) {
+  for (const char* folder : {"/photos\nother", "/photos\r", "\r\n/photos"}) {
+    SCOPED_TRACE(folder);
+    ui.messages.clear();
+    criteria({1}, folder);
+    scan();
+    EXPECT_EQ(ui.messages, Paths{"改行を含む名前のﾌｫﾙﾀﾞは指定できません！！"});
+    expectUnchanged();
+  }
+}
+
+// Chosen in a folder dialog: refused with the message, the box, the
+// destination and the settings file as they were.
+TEST_F(MainWindowTest, ChosenFolderWithALineBreakIsRefused) {
+  start();
+  window().textBox("txt_Folder").setText("/before");
+  const auto settings = files.content("/app/Rindova.ini");
+  for (const char* button : {"Cmd_Folder", "Cmd_Copy"}) {
+    SCOPED_TRACE(button);
+    ui.messages.clear();
+    ui.folder_answers.push_back("/photos/a\nb");
+    ui.click(window(), button);
+    EXPECT_EQ(ui.messages, Paths{"改行を含む名前のﾌｫﾙﾀﾞは指定できません！！"});
+    EXPECT_EQ(window().textBox("txt_Folder").text(), "/before");
+    EXPECT_EQ(shared.CopyFolder, "/app");
+    EXPECT_EQ(window().label("lbl_CopyF").caption(), "/app");
+    EXPECT_EQ(files.content("/app/Rindova.ini"), settings);
+  }
+}
+
 struct PagesCase {
   int matches;
   int pages;
@@ -202,6 +234,21 @@ TEST_F(MainWindowTest, LongPathIsShownFromMemoryButCutInTheFile) {
   EXPECT_EQ(state().PagePaths[1], path);
   ASSERT_EQ(listFile().size(), 1u);
   EXPECT_EQ(listFile()[0], path.substr(0, 255));
+}
+
+// The criteria go into the file in one rewrite: two windows starting scans
+// at once leave one window's criteria whole, never some keys of each.
+TEST(ScanCriteria, AreSavedInOneRewriteOfTheFile) {
+  MemoryFileServices memory{"/app"};
+  memory.addFolder("/app");
+  memory.addFile("/app/Rindova.ini", "[Section]\r\nCopyF=/out\r\n");
+  FaultyFileServices files(memory);
+  StartedWindow w(files);
+  w.scanJpegs("/p");
+  EXPECT_EQ(files.writeWholeFileCalls(), 1);
+  EXPECT_EQ(memory.content("/app/Rindova.ini"),
+            "[Section]\r\nCopyF=/out\r\nPIC0=0\r\nPIC1=1\r\nPIC2=0\r\nPIC3=0\r\nPIC4=0\r\n"
+            "Path=/p\r\nSize=0\r\nFrom=0\r\nTo=0\r\n");
 }
 
 TEST(ScanWithFailingFiles, UnwritableListStillShowsEveryMatch) {

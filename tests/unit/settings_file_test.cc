@@ -133,12 +133,13 @@ TEST_F(SettingsFileTest, FilePathIsALinuxPath) {
   EXPECT_EQ(ReadIni(files_, "Section", "Path", file), "/x");
 }
 
-TEST_F(SettingsFileTest, RefusedWriteGoesUnnoticed) {
-  WriteIni(files_, "Section", "Path", "/x", file_);
+TEST_F(SettingsFileTest, RefusedWriteIsReportedAndChangesNothing) {
+  EXPECT_TRUE(WriteIni(files_, "Section", "Path", "/x", file_));
   files_.setReadOnly(file_);
-  WriteIni(files_, "Section", "Path", "/y", file_);
+  EXPECT_FALSE(WriteIni(files_, "Section", "Path", "/y", file_));
+  EXPECT_FALSE(WriteIniKeys(files_, "Section", {{"Path", "/y"}, {"Size", "1"}}, file_));
   EXPECT_EQ(ReadIni(files_, "Section", "Path", file_), "/x");
-  WriteIni(files_, "Section", "Path", "/y", "/missing/Rindova.ini");
+  EXPECT_FALSE(WriteIni(files_, "Section", "Path", "/y", "/missing/Rindova.ini"));
   EXPECT_FALSE(files_.exists("/missing/Rindova.ini"));
 }
 
