@@ -40,6 +40,9 @@ struct MainState {
   // The records of the last scan that its file keeps: all of them, or those
   // before the first write that failed.
   std::int32_t RecordsKept = 0;
+  // The bytes the last scan has written to the companion file of paths
+  // longer than a record; -1 until it has started one.
+  std::int64_t LongPathBytes = -1;
   // Set when the last scan found its result list held by another running
   // copy of the program, which is writing it: nothing was written.
   bool ListHeldElsewhere = false;

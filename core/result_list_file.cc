@@ -5,6 +5,7 @@
 
 #include "core/file_exists.h"
 #include "core/keep_failures.h"
+#include "core/long_path_record.h"
 #include "platform/text_codec.h"
 
 namespace rindova {
@@ -28,7 +29,41 @@ void startListFile(MainContext& ctx) {
       ctx.files.startRecordFile(kListFile, resultListPath(ctx.files), kRecordLength);
   state.ListHeldElsewhere = started == FileServices::StartedRecordFile::kHeldElsewhere;
   state.PagesFromMemory = started != FileServices::StartedRecordFile::kStarted;
+  state.LongPathBytes = -1;  // no companion file started yet
 }
+
+namespace {
+
+// The record of a path too long for one: its bytes appended to the
+// companion file (started at the scan's first such path); nullopt when
+// they could not be written.
+std::optional<std::string> companionRecord(MainContext& ctx, std::string_view path) {
+  auto& state = ctx.state;
+  if (state.LongPathBytes < 0) {
+    if (ctx.files.startRecordFile(kLongPathFile, longPathListPath(ctx.files), 1) !=
+        FileServices::StartedRecordFile::kStarted)
+      return std::nullopt;
+    state.LongPathBytes = 0;
+  }
+  const LongPathPlace place{state.LongPathBytes, static_cast<std::int64_t>(path.size()),
+                            longPathCheck(path)};
+  if (!ctx.files.writeBytes(kLongPathFile, place.offset, path)) return std::nullopt;
+  state.LongPathBytes += place.length;
+  return longPathRecord(place);
+}
+
+// The path a marked record points to, read from the companion file
+// (opened for reading the first time one is needed); "" when it is not
+// there whole.
+std::string companionPath(MainContext& ctx, const LongPathPlace& place) {
+  if (!ctx.files.openFileLength(kLongPathFile))
+    ctx.files.openRecordFileForReading(kLongPathFile, longPathListPath(ctx.files), 1);
+  auto bytes = ctx.files.readBytes(kLongPathFile, place.offset, place.length);
+  if (!bytes || longPathCheck(*bytes) != place.check) return {};
+  return std::move(*bytes);
+}
+
+}  // namespace
 
 void closeListFile(MainContext& ctx) {
   ctx.state.ListStamp = ctx.files.openFileStamp(kListFile);
@@ -42,7 +77,15 @@ void rememberShownList(MainContext& ctx) {
 void writeMatchRecord(MainContext& ctx, std::string_view path) {
   auto& state = ctx.state;
   if (state.PagesFromMemory) return;
-  ctx.shared.ListRecord = recordText(path);
+  const std::string_view trimmed = trimBlanks(path);
+  if (trimmed.size() <= kRecordLength) {
+    ctx.shared.ListRecord = recordText(trimmed);
+  } else if (auto record = companionRecord(ctx, trimmed)) {
+    ctx.shared.ListRecord = std::move(*record);
+  } else {
+    state.PagesFromMemory = true;
+    return;
+  }
   if (ctx.files.writeRecord(kListFile, state.FileCount, ctx.shared.ListRecord))
     state.RecordsKept = state.FileCount;
   else
@@ -79,7 +122,9 @@ bool openResultsForPage(MainContext& ctx) {
 std::string resultPath(MainContext& ctx, std::int32_t n) {
   if (ctx.state.PagesFromMemory) return std::string(ctx.shared.FileList.at(n));
   auto record = ctx.files.readRecord(kListFile, n);
-  return record ? decodeRecord(*record) : std::string();
+  if (!record) return {};
+  if (const auto place = longPathPlace(*record)) return companionPath(ctx, *place);
+  return decodeRecord(*record);
 }
 
 void countListRecords(MainContext& ctx) {

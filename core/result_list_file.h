@@ -15,6 +15,9 @@ namespace rindova {
 
 // The record file number the result list is held under.
 inline constexpr int kListFile = 1;
+// The number of the companion file of paths longer than a record
+// (core/long_path_record.h), opened when the first is written or read.
+inline constexpr int kLongPathFile = 2;
 inline constexpr int kRecordLength = 255;
 
 // The 255 stored bytes of the record for path: its bytes without leading and
@@ -46,7 +49,10 @@ void closeListFile(MainContext& ctx);
 // window's list.
 void rememberShownList(MainContext& ctx);
 
-// Records the match as the next record (number FileCount) of file number 1.
+// Records the match as the next record (number FileCount) of file number 1;
+// a path longer than a record is first appended to the companion file and
+// its record points there, so it is kept whole, as crash-safe as the
+// records (the path reaches its file before the record that names it).
 // Once a write has failed, the scan writes no further record, so the file
 // never holds a gap, and its pages are shown from FileList.
 void writeMatchRecord(MainContext& ctx, std::string_view path);
@@ -65,8 +71,9 @@ bool openListForReading(MainContext& ctx);
 // nothing to show (false), which the user is told once.
 bool openResultsForPage(MainContext& ctx);
 
-// The path of result n of the open results (record n, or FileList(n) when
-// the pages come from memory); "" when it cannot be read.
+// The path of result n of the open results (record n, whole when it points
+// into the companion file, or FileList(n) when the pages come from memory);
+// "" when it cannot be read.
 std::string resultPath(MainContext& ctx, std::int32_t n);
 
 }  // namespace rindova

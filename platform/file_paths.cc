@@ -12,4 +12,8 @@ std::string resultListPath(const FileServices& files) {
   return files.applicationFolder() + kSeparator + "Rindova.pth";
 }
 
+std::string longPathListPath(const FileServices& files) {
+  return files.applicationFolder() + kSeparator + "Rindova.lpth";
+}
+
 }  // namespace rindova

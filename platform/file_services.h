@@ -238,5 +238,7 @@ class FileServices {
 // The settings file and the result list file, beside the program.
 std::string settingsFilePath(const FileServices& files);
 std::string resultListPath(const FileServices& files);
+// The companion of the result list holding its paths longer than a record.
+std::string longPathListPath(const FileServices& files);
 
 }  // namespace rindova

@@ -17,7 +17,8 @@
 namespace rindova {
 
 // The names of the files the program keeps in its application folder.
-inline constexpr std::string_view kApplicationFileNames[] = {"Rindova.ini", "Rindova.pth"};
+inline constexpr std::string_view kApplicationFileNames[] = {"Rindova.ini", "Rindova.pth",
+                                                             "Rindova.lpth"};
 
 // The AppStream metadata an install puts in <prefix>/share/metainfo: its
 // presence beside the executable's folder marks the program as installed.

@@ -3,6 +3,7 @@
 #include "case_name.h"
 #include "core/file_exists.h"
 #include "core/keep_failures.h"
+#include "core/long_path_record.h"
 #include "core/result_list_file.h"
 #include "main_window_fixture.h"
 #include "platform/fake/faulty_file_services.h"
@@ -360,6 +361,124 @@ TEST(ReplacedListTest, NeverShownUnderThisWindowsCount) {
       w.ui.click(w.window(), "Cmd_Page");
       EXPECT_EQ(w.ui.messages.size(), 1u) << "told once";
     }
+  }
+}
+
+}  // namespace
+}  // namespace rindova::testing
+
+namespace rindova::testing {
+namespace {
+
+struct PlaceCase {
+  const char* name;
+  std::string record;
+  std::optional<LongPathPlace> place;
+};
+
+class LongPathPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(LongPathPlaceTest, MarkedRecordsAndOthers) {
+  const auto& c = GetParam();
+  const auto place = longPathPlace(c.record);
+  ASSERT_EQ(place.has_value(), c.place.has_value());
+  if (!place) return;
+  EXPECT_EQ(place->offset, c.place->offset);
+  EXPECT_EQ(place->length, c.place->length);
+  EXPECT_EQ(place->check, c.place->check);
+}
+
+std::string marked(std::string_view fields) {
+  std::string record("\0RINDOVA-LONG ", 14);
+  record += fields;
+  record.resize(255, ' ');
+  return record;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongPathPlaceTest,
+    ::testing::Values(PlaceCase{"RoundTrip", longPathRecord({1234, 600, 0xABCDEF0123456789ULL}),
+                                LongPathPlace{1234, 600, 0xABCDEF0123456789ULL}},
+                      PlaceCase{"PathRecord", recordText("/photos/a.jpg"), std::nullopt},
+                      // A path of this text (without the NUL) is a path, never a mark.
+                      PlaceCase{"MarkWithoutNul", recordText("RINDOVA-LONG 0 600 00000000000000ff"),
+                                std::nullopt},
+                      PlaceCase{"MissingCheck", marked("0 600"), std::nullopt},
+                      PlaceCase{"NegativeOffset", marked("-5 600 ff"), std::nullopt},
+                      PlaceCase{"EmptyPath", marked("0 0 ff"), std::nullopt},
+                      PlaceCase{"Blank", std::string(255, ' '), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Paths longer than a record are kept whole: on page 2 read from the file,
+// in the viewer, copied, and after a restart.  A path that fits (255 bytes)
+// stays a plain record; every short record is as before.
+TEST_F(MainWindowTest, LongPathsAreKeptWholeOnEveryPageAndAfterARestart) {
+  const std::string deep = "/p/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
+                           std::string(180, 'c') + "/";
+  const std::string long600 = deep + std::string(600 - deep.size() - 4, 'd') + ".jpg";
+  const std::string fits255 = "/p/" + std::string(248, 'f') + ".jpg";
+  const std::string just256 = "/p/" + std::string(249, 'g') + ".jpg";
+  ASSERT_EQ(long600.size(), 600u);
+  ASSERT_EQ(fits255.size(), 255u);
+  ASSERT_EQ(just256.size(), 256u);
+  std::vector<std::string> order;
+  for (int i = 1; i <= 98; ++i) order.push_back("img" + std::to_string(i) + ".jpg");
+  order.push_back(std::string(200, 'a'));
+  order.push_back(fits255.substr(3));
+  order.push_back(just256.substr(3));
+  for (int i = 1; i <= 98; ++i) files.addFile("/p/img" + std::to_string(i) + ".jpg", "x");
+  files.addFile(long600, "long picture");
+  files.addFile(fits255, "x");
+  files.addFile(just256, "x");
+  files.setListingOrder("/p", order);
+  files.addFolder("/out");
+  start();
+  criteria({1}, "/p");
+  scan();
+  ASSERT_EQ(state().FileCount, 101);
+  const auto records = listFile();
+  ASSERT_EQ(records.size(), 101u);
+  EXPECT_EQ(records[97], "/p/img98.jpg");
+  EXPECT_EQ(records[98][0], '\0') << "a marked record";
+  EXPECT_EQ(records[99], fits255);
+  EXPECT_EQ(records[100][0], '\0');
+  EXPECT_EQ(files.content("/app/Rindova.lpth"), long600 + just256);
+
+  const std::vector<std::string> second_page = {long600, fits255, just256};
+  const auto expectSecondPage = [&](MainWindow& w, RecordingWindowServices& wui) {
+    wui.click(w.window(), "Cmd_Next");
+    for (int cell = 1; cell <= 3; ++cell)
+      EXPECT_EQ(w.state().PagePaths[cell], second_page[cell - 1]) << cell;
+  };
+  shared.FileList.clear();  // page 2 can only come from the file
+  expectSecondPage(main, ui);
+  ui.dblClick(window(), "pImage", 1);
+  EXPECT_EQ(ui.modal_shown, std::vector<std::string>{"Quelmar_D"});
+  EXPECT_EQ(shared.ViewPath, long600);
+  shared.CopyFolder = "/out";
+  ui.mouseDown(window(), "pImage", 1, MouseButton::Right);
+  EXPECT_EQ(files.content("/out/" + std::string(600 - deep.size() - 4, 'd') + ".jpg"),
+            "long picture");
+
+  StartedWindow next(files);
+  ASSERT_EQ(next.state().FileCount, 101);
+  expectSecondPage(next.main, next.ui);
+}
+
+// A companion file that does not hold the path a mark points to (lost, or
+// another scan's) gives a cell with no path, never a wrong one.
+TEST_F(MainWindowTest, MarkWhoseCompanionDoesNotMatchNamesNothing) {
+  const std::string path = "/q/" + std::string(250, 'x') + "/a.jpg";
+  files.addFile("/app/Rindova.pth", recordText("/q/short.jpg") +
+                                        longPathRecord({0, static_cast<std::int64_t>(path.size()),
+                                                        longPathCheck(path)}));
+  for (const char* companion : {"", "/q/something else entirely, of another scan"}) {
+    SCOPED_TRACE(companion);
+    if (*companion) files.addFile("/app/Rindova.lpth", companion + std::string(300, 'z'));
+    StartedWindow w(files);
+    ASSERT_EQ(w.state().FileCount, 2);
+    EXPECT_EQ(w.state().PagePaths[1], "/q/short.jpg");
+    EXPECT_EQ(w.state().PagePaths[2], "");
   }
 }
 

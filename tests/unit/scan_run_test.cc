@@ -223,19 +223,6 @@ TEST_F(MainWindowTest, ControlsDuringAScan) {
   EXPECT_EQ(window().textBox("txt_F_Name").text(), "");
 }
 
-TEST_F(MainWindowTest, LongPathIsShownFromMemoryButCutInTheFile) {
-  // 300 characters: names are at most 255 bytes, so the length is in folders.
-  const std::string path = "/p/" + std::string(150, 'a') + "/" + std::string(142, 'b') + ".jpg";
-  ASSERT_EQ(path.size(), 300u);
-  files.addFile(path, "x");
-  start();
-  criteria({1}, "/p");
-  scan();
-  EXPECT_EQ(state().PagePaths[1], path);
-  ASSERT_EQ(listFile().size(), 1u);
-  EXPECT_EQ(listFile()[0], path.substr(0, 255));
-}
-
 // The criteria go into the file in one rewrite: two windows starting scans
 // at once leave one window's criteria whole, never some keys of each.
 TEST(ScanCriteria, AreSavedInOneRewriteOfTheFile) {
