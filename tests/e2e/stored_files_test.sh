@@ -81,23 +81,28 @@ while time.time() < end:
     except FileNotFoundError: pass
     time.sleep(0.0005)
 os.kill(pid, signal.SIGSTOP)
-' "$E2E_APP/Rindova.pth" "$first_pid" &
-watcher=$!
+open(sys.argv[3], "w").close()
+' "$E2E_APP/Rindova.pth" "$first_pid" "$E2E_DIR/stopped" &
 click_at $SCAN_START
-wait "$watcher"
+# (The watcher leaves a mark; bash's wait would also see the stopped window.)
+wait_until 300 0.1 test -e "$E2E_DIR/stopped" || fail "the first window was not stopped"
 [ "$(records)" -lt 100000 ] || fail "the first scan ended before it could be stopped"
 
 write_settings PIC0=0 PIC1=1 PIC2=0 PIC3=0 PIC4=0 "Path=$small" Size=0
 QT_QPA_PLATFORM=xcb "$E2E_APP/rindova" >"$E2E_DIR/second.log" 2>&1 &
 second_pid=$!
 title='^Rindova  Designed by Brelum Ver\.1\.6\.0$'
-second_window() { xdotool search --onlyvisible --pid "$second_pid" --name "$title" 2>/dev/null | head -n1; }
-wait_until 100 0.1 sh -c "[ -n \"\$(xdotool search --onlyvisible --pid $second_pid --name '$title' 2>/dev/null)\" ]" ||
+second_window() { xdotool search --all --onlyvisible --pid "$second_pid" --name "$title" 2>/dev/null | head -n1; }
+wait_until 100 0.1 sh -c "[ -n \"\$(xdotool search --all --onlyvisible --pid $second_pid --name '$title' 2>/dev/null)\" ]" ||
   fail "the second window did not appear"
 WID=$(second_window)
+# Its start-up reload shows the first window's records so far; Scan_Start
+# answers once that is done.
+count_shown() { [ "$(region_colours "$(shot second_start)" $LBL_F_CNT_REGION)" -gt 1 ]; }
+wait_until 100 0.2 count_shown || fail "the second window did not reload the list"
 sleep 0.5
 click_at $SCAN_START
-wait_until 80 0.1 has_message_box || fail "the second window did not say its results are not kept"
+wait_until 80 0.1 has_message_box || { shot no_held_message >/dev/null; fail "the second window did not say its results are not kept ($E2E_DIR)"; }
 shot held_message >/dev/null
 close_message_box "list held"
 s=$(shot second_after_scan)
