@@ -11,15 +11,6 @@ OTHER_PIDS=()
 stop_others() { for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done; e2e_cleanup; }
 trap stop_others EXIT
 
-# The framed outline of a window: "left top width height".
-framed() {  # window id
-  local x y w h l r t b
-  read -r x y w h < <(xwininfo -id "$1" | awk '
-    /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
-  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
 title='^Rindova  Designed by Brelum Ver\.1\.6\.0$'
 windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
 

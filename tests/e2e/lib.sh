@@ -135,6 +135,21 @@ wait_app_exit() {
 
 shot() { import -window root "$E2E_SHOTS/$1.png"; echo "$E2E_SHOTS/$1.png"; }
 
+# The framed outline of a window: "left top width height"; without a window
+# manager (no frame) the window itself.
+framed() {  # window id
+  local x y w h l r t b
+  read -r x y w h < <(xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,) || true
+  if [ -z "$b" ]; then
+    [ -z "$WM_PID" ] || fail "no frame extents on window $1"
+    l=0 r=0 t=0 b=0
+  fi
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
 # The window's top-left corner on the screen, as "x y".
 # (xdotool's position is off by the frame under a window manager.)
 window_origin() {

@@ -15,15 +15,6 @@ PANEL_PID=""
 stop_panel() { [ -z "$PANEL_PID" ] || kill "$PANEL_PID" 2>/dev/null || true; e2e_cleanup; }
 trap stop_panel EXIT
 
-# The framed outline of a window: "left top width height".
-framed() {  # window id
-  local x y w h l r t b
-  read -r x y w h < <(xwininfo -id "$1" | awk '
-    /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
-  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
 work_area() { xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | cut -d, -f1-4 | tr -d ,; }
 panel_up() { read -r _ _ _ h < <(work_area) && [ -n "$h" ] && [ "$h" -lt 768 ]; }
 

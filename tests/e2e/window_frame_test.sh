@@ -9,19 +9,6 @@ tree="$E2E_DIR/screen"
 mkdir -p "$tree"
 convert -size 1024x768 xc:'rgb(0,0,255)' "BMP3:$tree/screen.bmp"
 
-# The framed outline of a window: "left top width height".
-framed() {  # window id
-  local x y w h l r t b
-  read -r x y w h < <(xwininfo -id "$1" | awk '
-    /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,) || true
-  if [ -z "$b" ]; then
-    [ -z "$WM_PID" ] || fail "no frame extents on window $1"
-    l=0 r=0 t=0 b=0
-  fi
-  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
 near() { [ $(( ($1 - $2) * ($1 - $2) )) -le 1 ]; }
 
 write_settings PIC0=1 PIC1=0 PIC2=0 PIC3=0 PIC4=0 "Path=$tree" Size=0
