@@ -35,15 +35,10 @@ void pageRequest(MainContext& ctx, Step step) {
   if (!openResultsForPage(ctx)) return;
   if (state.FileCount != 0) {
     auto& bar = ctx.controls.page_bar;
-    if (step == Step::Next) {
-      bar.setValue(bar.value() + 1);  // refused past the end: the page stays
-      if (bar.value() == state.PageCount) ctx.controls.next.setEnabled(false);
-      ctx.controls.previous.setEnabled(true);
-    } else if (step == Step::Previous) {
-      bar.setValue(bar.value() - 1);
-      if (bar.value() == 1) ctx.controls.previous.setEnabled(false);
-      ctx.controls.next.setEnabled(true);
-    }
+    // The scroll bar's Change (pageScrollChange) sets the two arrows; a
+    // step past either end is refused and the page stays.
+    if (step == Step::Next) bar.setValue(bar.value() + 1);
+    if (step == Step::Previous) bar.setValue(bar.value() - 1);
     ShowPage(ctx);
   }
   ctx.files.closeAll();

@@ -7,7 +7,7 @@ namespace rindova {
 
 namespace {
 
-// REPLACEMENT CHARACTER, shown for bytes that are not valid UTF-8.
+// REPLACEMENT CHARACTER, for a lone surrogate read from UTF-16.
 constexpr char kDisplayReplacement[] = "\xEF\xBF\xBD";
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -159,18 +159,6 @@ std::string encodeUtf16le(std::string_view text) {
   return out;
 }
 
-std::size_t characterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); i += characterLength(text, i)) ++count;
-  return count;
-}
-
-std::string_view firstCharacters(std::string_view text, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < text.size() && n > 0; --n) i += characterLength(text, i);
-  return text.substr(0, i);
-}
-
 std::string_view lastCharacters(std::string_view text, std::size_t n) {
   std::size_t start = text.size();
   for (; start > 0 && n > 0; --n) start = characterStartBefore(text, start);
@@ -205,22 +193,6 @@ std::string_view trimBlanks(std::string_view text) {
 std::string_view trimTrailingBlanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-}
-
-std::string displayText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = validSequenceLength(text, i);
-    if (length == 0) {
-      out += kDisplayReplacement;
-      ++i;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
-    }
-  }
-  return out;
 }
 
 }  // namespace rindova

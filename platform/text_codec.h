@@ -31,13 +31,8 @@ std::string decodeUtf16le(std::string_view bytes);
 // back as that byte.
 std::string encodeUtf16le(std::string_view text);
 
-// Number of characters: a valid UTF-8 sequence counts one, an invalid byte one.
-std::size_t characterCount(std::string_view text);
-
-// The first n characters of text (all of it when shorter).
-std::string_view firstCharacters(std::string_view text, std::size_t n);
-
-// The last n characters of text (all of it when shorter).
+// The last n characters (a valid UTF-8 sequence counts one, an invalid
+// byte one) of text (all of it when shorter).
 std::string_view lastCharacters(std::string_view text, std::size_t n);
 
 // ASCII letters upper-cased; every other byte unchanged (whatever the locale:
@@ -56,8 +51,5 @@ std::string_view trimBlanksAndTabs(std::string_view text);
 // Blanks (U+0020 only) removed at both ends / at the end.
 std::string_view trimBlanks(std::string_view text);
 std::string_view trimTrailingBlanks(std::string_view text);
-
-// Text fit for display: invalid UTF-8 bytes replaced by U+FFFD.
-std::string displayText(std::string_view text);
 
 }  // namespace rindova

@@ -69,37 +69,30 @@ TEST(TextCodecTest, Utf16leThatIsNotTextDecodesReplaced) {
   EXPECT_EQ(decodeUtf16le(std::string("a\0b", 3)), "a") << "half a unit at the end";
 }
 
-TEST(TextCodecTest, CharacterHelpers) {
+TEST(TextCodecTest, LastCharactersCountsCharactersNotBytes) {
   const struct {
     std::string text;
-    std::size_t count;
-    std::string first2;
     std::string last3;
   } cases[] = {
-      {"photo.jpg", 9, "ph", "jpg"},
-      {"写真.jpg", 6, "写真", "jpg"},
-      {"a.写真", 4, "a.", ".写真"},
+      {"photo.jpg", "jpg"},
+      {"写真.jpg", "jpg"},
+      {"a.写真", ".写真"},
       {"a\xFF"
        "b",
-       3, "a\xFF",
        "a\xFF"
        "b"},
-      {"x\xE5\x86", 3, "x\xE5", "x\xE5\x86"},
-      {"\xC3\xA9\xA9\xA9", 3, "\xC3\xA9\xA9", "\xC3\xA9\xA9\xA9"},
-      {"\xF0\x9F\x98\x80", 1, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"", 0, "", ""},
+      {"x\xE5\x86", "x\xE5\x86"},
+      {"\xC3\xA9\xA9\xA9", "\xC3\xA9\xA9\xA9"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"", ""},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(characterCount(c.text), c.count) << c.text;
-    EXPECT_EQ(firstCharacters(c.text, 2), c.first2) << c.text;
-    EXPECT_EQ(lastCharacters(c.text, 3), c.last3) << c.text;
-  }
+  for (const auto& c : cases) EXPECT_EQ(lastCharacters(c.text, 3), c.last3) << c.text;
   EXPECT_EQ(lastCharacters("photo.JPEG", 4), "JPEG");
   EXPECT_EQ(lastCharacters("ab", 0), "");
 }
 
 // The backward reading of lastCharacters must cut where the forward reading
-// puts character boundaries, also in byte soup.
+// (the cuts of utf8CutLength) puts character boundaries, also in byte soup.
 TEST(TextCodecTest, LastCharactersAgreesWithForwardReading) {
   std::mt19937 random(1234);
   const unsigned char alphabet[] = {'a',  0x80, 0x9F, 0xA9, 0xBF, 0xC2, 0xC3, 0xE0,
@@ -110,19 +103,17 @@ TEST(TextCodecTest, LastCharactersAgreesWithForwardReading) {
     for (int i = 0; i < length; ++i) {
       text.push_back(static_cast<char>(alphabet[random() % sizeof alphabet]));
     }
-    std::vector<std::string_view> characters;
-    for (std::string_view rest = text; !rest.empty();) {
-      characters.push_back(firstCharacters(rest, 1));
-      rest.remove_prefix(characters.back().size());
+    // Every boundary, from the end of the text back to its start.
+    std::vector<std::size_t> boundaries{text.size()};
+    for (std::size_t max = text.size(); max-- > 0;) {
+      const std::size_t cut = utf8CutLength(text, max);
+      if (cut != boundaries.back()) boundaries.push_back(cut);
     }
-    ASSERT_EQ(characters.size(), characterCount(text));
-    for (std::size_t n = 0; n <= characters.size() + 1; ++n) {
-      std::size_t bytes = 0;
-      for (std::size_t k = characters.size() - std::min(n, characters.size());
-           k < characters.size(); ++k) {
-        bytes += characters[k].size();
-      }
-      ASSERT_EQ(lastCharacters(text, n), std::string_view(text).substr(text.size() - bytes))
+    ASSERT_EQ(boundaries.back(), 0U) << "round " << round;
+    const std::size_t characters = boundaries.size() - 1;
+    for (std::size_t n = 0; n <= characters + 1; ++n) {
+      const std::size_t start = boundaries[std::min(n, characters)];
+      ASSERT_EQ(lastCharacters(text, n), std::string_view(text).substr(start))
           << "round " << round << " n " << n;
     }
   }
@@ -139,14 +130,6 @@ TEST(TextCodecTest, TrimsOnlyBlanks) {
   EXPECT_EQ(trimBlanks("    "), "");
   EXPECT_EQ(trimTrailingBlanks("  a  "), "  a");
   EXPECT_EQ(trimTrailingBlanks(""), "");
-}
-
-TEST(TextCodecTest, DisplayTextReplacesInvalidBytes) {
-  EXPECT_EQ(displayText("写真/a\xFF"
-                        "b"),
-            "写真/a\xEF\xBF\xBD"
-            "b");
-  EXPECT_EQ(displayText("\xE5\x86"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace
