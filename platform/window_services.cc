@@ -18,6 +18,21 @@ T& as(Control& control, std::string_view name) {
 
 }  // namespace
 
+std::optional<CheckValue> checkValueFromNumber(std::int64_t number) {
+  switch (number) {
+    case 0:
+      return CheckValue::Unticked;
+    case 1:
+      return CheckValue::Ticked;
+    case 2:
+      return CheckValue::Greyed;
+    default:
+      return std::nullopt;
+  }
+}
+
+int checkValueNumber(CheckValue value) { return static_cast<int>(value); }
+
 CheckBox& Window::checkBox(std::string_view name, int index) {
   return as<CheckBox>(control(name, index), name);
 }

@@ -191,11 +191,19 @@ class Control {
   virtual Pointer pointer() const = 0;
 };
 
+// The three values of a check box; the number of each is what the settings
+// file stores.  Only Ticked counts as ticked.
+enum class CheckValue : std::uint8_t { Unticked = 0, Ticked = 1, Greyed = 2 };
+
+// The value whose number is `number`; none for a number no check box takes.
+std::optional<CheckValue> checkValueFromNumber(std::int64_t number);
+int checkValueNumber(CheckValue value);
+
 class CheckBox : public virtual Control {
  public:
-  // 0 unticked, 1 ticked, 2 greyed.  setValue refuses (false) any other value.
-  virtual int value() const = 0;
-  virtual bool setValue(int value) = 0;
+  virtual CheckValue value() const = 0;
+  virtual void setValue(CheckValue value) = 0;
+  bool ticked() const { return value() == CheckValue::Ticked; }
 };
 
 class TextBox : public virtual Control {

@@ -71,8 +71,8 @@ Outcome fileTest(MainContext& ctx, WalkControls& controls, const std::string& pa
     ctx.ui.yield();
     if (ctx.ended) return Outcome::Done;
   }
-  if (auto box = typeBoxFor(path); box && controls.types[*box]->value() == 1) {
-    if (controls.size_box.value() == 1) {
+  if (auto box = typeBoxFor(path); box && controls.types[*box]->ticked()) {
+    if (controls.size_box.ticked()) {
       auto length = ctx.files.length(path);
       if (!length) return Outcome::Failed;
       state.Hit = sizeInRange(*length, state.SizeFrom, state.SizeTo);

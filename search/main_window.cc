@@ -26,7 +26,7 @@ constexpr int kCascadeStepPixels = 20;
 
 // The Click of Chk_Size: the bounds are editable exactly while it is ticked.
 void sizeBoxClick(MainContext& ctx) {
-  const bool sized = ctx.controls.size_box.value() == 1;
+  const bool sized = ctx.controls.size_box.ticked();
   ctx.controls.size_from.setEnabled(sized);
   ctx.controls.size_to.setEnabled(sized);
 }

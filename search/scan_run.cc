@@ -18,13 +18,13 @@ namespace {
 
 bool anyTypeTicked(const MainControls& controls) {
   for (int k = 0; k < kPictureTypeCount; ++k)
-    if (controls.types[k]->value() == 1) return true;
+    if (controls.types[k]->ticked()) return true;
   return false;
 }
 
 // A bound whose text is not a number, or is beyond 32 bits, counts as not given.
 void fixSizeBounds(MainContext& ctx) {
-  if (ctx.controls.size_box.value() != 1) {
+  if (!ctx.controls.size_box.ticked()) {
     ctx.state.SizeFrom = 0;
     ctx.state.SizeTo = 0;
     return;
@@ -55,7 +55,7 @@ void scanStartClick(MainContext& ctx) {
     return;
   }
   fixSizeBounds(ctx);
-  if (ctx.controls.size_box.value() == 1 && state.SizeFrom > state.SizeTo) {
+  if (ctx.controls.size_box.ticked() && state.SizeFrom > state.SizeTo) {
     ctx.ui.messageBox(kMinAboveMaxMessage);
     return;
   }

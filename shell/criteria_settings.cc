@@ -11,15 +11,16 @@ std::string read(MainContext& ctx, std::string_view key) {
   return ReadIni(ctx.files, kSettingsSection, key, settingsFilePath(ctx.files));
 }
 
-// Empty unticks; otherwise the integer part of the number, when the box
-// accepts it, becomes its value.
+// Empty unticks; otherwise the integer part of the number, when it is one
+// of a check box's values, becomes the box's value.
 void readCheckBox(MainContext& ctx, std::string_view key, CheckBox& box) {
   const std::string v = read(ctx, key);
   if (v.empty()) {
-    box.setValue(0);
+    box.setValue(CheckValue::Unticked);
     return;
   }
-  if (auto value = parseIntegerPart(v)) box.setValue(*value);
+  if (auto number = parseIntegerPart(v))
+    if (auto value = checkValueFromNumber(*number)) box.setValue(*value);
 }
 
 // The text, emptied when it is not a number or is one of the values that
@@ -52,11 +53,12 @@ void readCriteria(MainContext& ctx) {
 bool saveCriteria(MainContext& ctx) {
   std::vector<IniEntry> entries;
   for (int k = 0; k < kPictureTypeCount; ++k) {
-    entries.push_back({typeKey(k), std::to_string(ctx.controls.types[k]->value())});
+    entries.push_back(
+        {typeKey(k), std::to_string(checkValueNumber(ctx.controls.types[k]->value()))});
     ctx.controls.types[k]->setEnabled(false);
   }
   entries.push_back({"Path", ctx.controls.folder.text()});
-  entries.push_back({"Size", std::to_string(ctx.controls.size_box.value())});
+  entries.push_back({"Size", std::to_string(checkValueNumber(ctx.controls.size_box.value()))});
   entries.push_back({"From", std::to_string(ctx.state.SizeFrom)});
   entries.push_back({"To", std::to_string(ctx.state.SizeTo)});
   return WriteIniKeys(ctx.files, kSettingsSection, entries, settingsFilePath(ctx.files));

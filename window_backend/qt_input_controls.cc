@@ -16,26 +16,28 @@ bool fits16(int v) {
          v <= std::numeric_limits<std::int16_t>::max();
 }
 
-Qt::CheckState toCheckState(int value) {
+Qt::CheckState toCheckState(CheckValue value) {
   switch (value) {
-    case 1:
+    case CheckValue::Ticked:
       return Qt::Checked;
-    case 2:
+    case CheckValue::Greyed:
       return Qt::PartiallyChecked;
-    default:
-      return Qt::Unchecked;
+    case CheckValue::Unticked:
+      break;
   }
+  return Qt::Unchecked;
 }
 
-int toValue(Qt::CheckState state) {
+CheckValue toValue(Qt::CheckState state) {
   switch (state) {
     case Qt::Checked:
-      return 1;
+      return CheckValue::Ticked;
     case Qt::PartiallyChecked:
-      return 2;
-    default:
-      return 0;
+      return CheckValue::Greyed;
+    case Qt::Unchecked:
+      break;
   }
+  return CheckValue::Unticked;
 }
 
 // The check box of the windows' design draws a 13 x 13 box, centred in the
@@ -82,7 +84,7 @@ QtCheckBox::QtCheckBox(ControlHost& host, const ControlDesign& design, bool pixe
   // clicked comes only from the user, after nextCheckState.
   QObject::connect(box, &QCheckBox::clicked, &connections_, [this] {
     if (!box_) return;
-    const int value = toValue(box_->checkState());
+    const CheckValue value = toValue(box_->checkState());
     if (value == value_) return;
     value_ = value;
     deliver(EventKind::Click);
@@ -90,12 +92,10 @@ QtCheckBox::QtCheckBox(ControlHost& host, const ControlDesign& design, bool pixe
   attach(box);
 }
 
-bool QtCheckBox::setValue(int value) {
-  if (value < 0 || value > 2) return false;
-  if (value == value_) return true;
+void QtCheckBox::setValue(CheckValue value) {
+  if (value == value_) return;
   value_ = value;
   show();
-  return true;
 }
 
 void QtCheckBox::show() {

@@ -16,19 +16,18 @@
 
 namespace rindova::qt {
 
-// Values 0 (unticked), 1 (ticked), 2 (greyed).  Click comes after a change
-// by the user, not after setValue.
+// Click comes after a change by the user, not after setValue.
 class QtCheckBox : public QtControl, public CheckBox {
  public:
   QtCheckBox(ControlHost& host, const ControlDesign& design, bool pixelUnits, QWidget* parent);
 
-  int value() const override { return value_; }
-  bool setValue(int value) override;
+  CheckValue value() const override { return value_; }
+  void setValue(CheckValue value) override;
 
  private:
   void show();
 
-  int value_ = 0;
+  CheckValue value_ = CheckValue::Unticked;
   QPointer<ValueCheckBox> box_;
 };
 

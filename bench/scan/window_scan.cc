@@ -43,8 +43,8 @@ WindowScan::~WindowScan() = default;
 ScanTiming WindowScan::scan(const std::string& folder_text,
                             const std::function<void()>& just_before) {
   auto& window = window_.window();
-  for (int k = 0; k < 5; ++k) window.checkBox("PCheck", k).setValue(1);
-  window.checkBox("Chk_Size").setValue(0);
+  for (int k = 0; k < 5; ++k) window.checkBox("PCheck", k).setValue(CheckValue::Ticked);
+  window.checkBox("Chk_Size").setValue(CheckValue::Unticked);
   window.textBox("txt_Folder").setText(folder_text);
   QCoreApplication::processEvents();
   if (just_before) just_before();

@@ -89,7 +89,7 @@ class FakeWindow::FakeControl : public virtual Control {
 
  protected:
   std::string text_;  // of a text box, a label, a command
-  int value_ = 0;     // of a check box, a scroll bar
+  int value_ = 0;     // of a scroll bar
   int minimum_ = 0;
   int maximum_ = 32767;
   std::optional<Size> picture_;
@@ -102,12 +102,11 @@ using FakeControl = FakeWindow::FakeControl;
 class FakeCheckBox final : public FakeControl, public CheckBox {
  public:
   using FakeControl::FakeControl;
-  int value() const override { return value_; }
-  bool setValue(int value) override {
-    if (value < 0 || value > 2) return false;
-    value_ = value;
-    return true;
-  }
+  CheckValue value() const override { return check_value_; }
+  void setValue(CheckValue value) override { check_value_ = value; }
+
+ private:
+  CheckValue check_value_ = CheckValue::Unticked;
 };
 
 class FakeTextBox final : public FakeControl, public TextBox {
@@ -379,7 +378,7 @@ bool RecordingWindowServices::mouseMove(Window& window, std::string_view control
 bool RecordingWindowServices::toggle(Window& window, std::string_view control, int index) {
   auto& box = window.checkBox(control, index);
   if (!fake(window).loaded() || !box.enabled()) return false;
-  box.setValue(box.value() == 1 ? 0 : 1);
+  box.setValue(box.ticked() ? CheckValue::Unticked : CheckValue::Ticked);
   fake(window).deliver({control, index, EventKind::Click, MouseButton::Left});
   return true;
 }

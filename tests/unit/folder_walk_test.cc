@@ -173,7 +173,7 @@ TEST_F(WalkTest, SizeBoxTickedMidScanAppliesBoundsZeroZero) {
   files.addFile("/F/z.jpg", std::string(2048, 'z'));
   ui.on_each_yield = [&](int) {
     if (window().textBox("txt_F_Name").text() == "/F/a.jpg" &&
-        window().checkBox("Chk_Size").value() == 0)
+        !window().checkBox("Chk_Size").ticked())
       ui.toggle(window(), "Chk_Size");
   };
   scan();

@@ -33,7 +33,7 @@ struct RealScan {
       : files(app_folder, {}, read_ahead), main(files, ui, shared) {
     main.start();
     ui.tick(main.window(), "Timer1");
-    for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(1);
+    for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(CheckValue::Ticked);
     window().textBox("txt_Folder").setText(folder);
   }
   Window& window() { return main.window(); }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,24 @@
 #include "platform/fake/memory_file_services.h"
 #include "platform/fake/recording_window_services.h"
 #include "search/main_window.h"
+
+namespace rindova {
+// A check box's value in a failure message.
+inline void PrintTo(CheckValue value, std::ostream* out) {
+  switch (value) {
+    case CheckValue::Unticked:
+      *out << "Unticked";
+      return;
+    case CheckValue::Ticked:
+      *out << "Ticked";
+      return;
+    case CheckValue::Greyed:
+      *out << "Greyed";
+      return;
+  }
+  *out << "CheckValue " << static_cast<int>(value);
+}
+}  // namespace rindova
 
 namespace rindova::testing {
 
@@ -29,7 +48,8 @@ struct StartedWindow {
 
   // A scan of folder for the JPG type only.
   void scanJpegs(const std::string& folder) {
-    for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(k == 1 ? 1 : 0);
+    for (int k = 0; k < 5; ++k)
+      window().checkBox("PCheck", k).setValue(k == 1 ? CheckValue::Ticked : CheckValue::Unticked);
     window().textBox("txt_Folder").setText(folder);
     ui.click(window(), "Scan_Start");
   }
@@ -59,13 +79,13 @@ class MainWindowTest : public ::testing::Test {
 
   // Ticks exactly the given type boxes and sets the search folder.
   void criteria(const std::vector<int>& types, const std::string& folder) {
-    for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(0);
-    for (int k : types) window().checkBox("PCheck", k).setValue(1);
+    for (int k = 0; k < 5; ++k) window().checkBox("PCheck", k).setValue(CheckValue::Unticked);
+    for (int k : types) window().checkBox("PCheck", k).setValue(CheckValue::Ticked);
     window().textBox("txt_Folder").setText(folder);
   }
 
   void sizeRange(const std::string& from, const std::string& to) {
-    window().checkBox("Chk_Size").setValue(1);
+    window().checkBox("Chk_Size").setValue(CheckValue::Ticked);
     window().textBox("T_From").setText(from);
     window().textBox("T_To").setText(to);
   }

@@ -90,8 +90,9 @@ TEST_F(MainWindowTest, ASecondCopyWhereTheFirstStandsCascades) {
 
 TEST_F(MainWindowTest, LoadWithoutSettingsFileGivesEmptyCriteria) {
   start();
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(window().checkBox("PCheck", k).value(), 0);
-  EXPECT_EQ(window().checkBox("Chk_Size").value(), 0);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(window().checkBox("PCheck", k).value(), CheckValue::Unticked);
+  EXPECT_EQ(window().checkBox("Chk_Size").value(), CheckValue::Unticked);
   EXPECT_EQ(window().textBox("txt_Folder").text(), "");
   EXPECT_EQ(window().textBox("T_From").text(), "");
   EXPECT_EQ(window().textBox("T_To").text(), "");
@@ -106,7 +107,7 @@ struct StoredCase {
   const char* value;
   const char* control;
   int index;
-  int expected_value;         // check boxes
+  CheckValue expected_value;  // check boxes
   const char* expected_text;  // text boxes
 };
 
@@ -125,20 +126,23 @@ TEST_P(StoredSettingsTest, LoadShowsWhatWasStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredSettingsTest,
-    ::testing::Values(StoredCase{"PIC1", "1", "PCheck", 1, 1, nullptr},
-                      StoredCase{"PIC1", "0", "PCheck", 1, 0, nullptr},
-                      StoredCase{"PIC1", "", "PCheck", 1, 0, nullptr},
-                      StoredCase{"PIC2", "abc", "PCheck", 2, 0, nullptr},
-                      StoredCase{"PIC1", "1.9", "PCheck", 1, 1, nullptr},
-                      StoredCase{"PIC4", "5", "PCheck", 4, 0, nullptr},
-                      StoredCase{"Size", "1", "Chk_Size", -1, 1, nullptr},
-                      StoredCase{"From", "0", "T_From", -1, 0, ""},
-                      StoredCase{"From", "15", "T_From", -1, 0, "15"},
-                      StoredCase{"From", "abc", "T_From", -1, 0, ""},
-                      StoredCase{"To", "9999999", "T_To", -1, 0, ""},
-                      StoredCase{"To", "300", "T_To", -1, 0, "300"},
-                      StoredCase{"To", "0", "T_To", -1, 0, ""},
-                      StoredCase{"Path", "/home/u/写真", "txt_Folder", -1, 0, "/home/u/写真"}),
+    ::testing::Values(StoredCase{"PIC1", "1", "PCheck", 1, CheckValue::Ticked, nullptr},
+                      StoredCase{"PIC1", "0", "PCheck", 1, CheckValue::Unticked, nullptr},
+                      StoredCase{"PIC1", "", "PCheck", 1, CheckValue::Unticked, nullptr},
+                      StoredCase{"PIC2", "abc", "PCheck", 2, CheckValue::Unticked, nullptr},
+                      StoredCase{"PIC1", "1.9", "PCheck", 1, CheckValue::Ticked, nullptr},
+                      StoredCase{"PIC4", "5", "PCheck", 4, CheckValue::Unticked, nullptr},
+                      StoredCase{"PIC0", "-1", "PCheck", 0, CheckValue::Unticked, nullptr},
+                      StoredCase{"PIC3", "2", "PCheck", 3, CheckValue::Greyed, nullptr},
+                      StoredCase{"Size", "1", "Chk_Size", -1, CheckValue::Ticked, nullptr},
+                      StoredCase{"From", "0", "T_From", -1, CheckValue::Unticked, ""},
+                      StoredCase{"From", "15", "T_From", -1, CheckValue::Unticked, "15"},
+                      StoredCase{"From", "abc", "T_From", -1, CheckValue::Unticked, ""},
+                      StoredCase{"To", "9999999", "T_To", -1, CheckValue::Unticked, ""},
+                      StoredCase{"To", "300", "T_To", -1, CheckValue::Unticked, "300"},
+                      StoredCase{"To", "0", "T_To", -1, CheckValue::Unticked, ""},
+                      StoredCase{"Path", "/home/u/写真", "txt_Folder", -1, CheckValue::Unticked,
+                                 "/home/u/写真"}),
     [](const auto& row) { return std::string(row.param.key) + "_" + caseName(row.param.value); });
 
 TEST_F(MainWindowTest, StoredDestinationBecomesCopyFolder) {
@@ -277,7 +281,8 @@ TEST_F(MainWindowTest, SettingsFileOfGarbageGivesDefaults) {
   for (int i = 0; i < 20000; ++i) garbage += static_cast<char>((i * 7919) % 256);
   files.addFile("/app/Rindova.ini", garbage);
   start();
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(window().checkBox("PCheck", k).value(), 0);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(window().checkBox("PCheck", k).value(), CheckValue::Unticked);
   EXPECT_EQ(shared.CopyFolder, "/app");
 }
 
@@ -288,7 +293,7 @@ TEST_F(MainWindowTest, HugeStoredValuesComeBackCutAndManyKeysAreFine) {
   files.addFile("/app/Rindova.ini", content);
   start();
   EXPECT_EQ(window().textBox("txt_Folder").text(), "/" + std::string(254, 'p'));
-  EXPECT_EQ(window().checkBox("PCheck", 3).value(), 1);
+  EXPECT_EQ(window().checkBox("PCheck", 3).value(), CheckValue::Ticked);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST(RecordingWindows, EachControlAnswersToItsOwnKind) {
           EXPECT_TRUE(window->isCommand(window->control(c.name)));
           break;
         case ControlKind::CheckBox:
-          EXPECT_TRUE(window->checkBox(c.name, c.index).setValue(1));
+          window->checkBox(c.name, c.index).setValue(CheckValue::Ticked);
+          EXPECT_TRUE(window->checkBox(c.name, c.index).ticked());
           break;
         case ControlKind::TextBox:
           window->textBox(c.name).setText("x");

@@ -250,7 +250,7 @@ TEST(ScanWithFailingFiles, UnwritableListStillShowsEveryMatch) {
   MainWindow main(files, ui, shared);
   main.start();
   ui.tick(main.window(), "Timer1");
-  main.window().checkBox("PCheck", 1).setValue(1);
+  main.window().checkBox("PCheck", 1).setValue(CheckValue::Ticked);
   main.window().textBox("txt_Folder").setText("/F");
   ui.click(main.window(), "Scan_Start");
   EXPECT_EQ(main.state().FileCount, 4);

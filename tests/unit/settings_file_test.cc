@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, StartsNormallyWithStoredFilesCutAtAnyByte) {
       EXPECT_TRUE(isCutOf(w.textBox("txt_Folder").text(), folder));
       EXPECT_TRUE(cut_start.shared.CopyFolder == "/app" ||
                   isCutOf(cut_start.shared.CopyFolder, "/out"));
-      for (int k = 0; k < 5; ++k) EXPECT_LE(w.checkBox("PCheck", k).value(), 1);
+      for (int k = 0; k < 5; ++k) EXPECT_NE(w.checkBox("PCheck", k).value(), CheckValue::Greyed);
     }
   }
   EXPECT_EQ(files.content("/app/Rindova.ini.tmp"), "[Section]\r\nPath=/tmp\r\n");

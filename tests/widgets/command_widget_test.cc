@@ -84,7 +84,7 @@ class CommandWidgetTest : public QObject {
     button_->setGeometry(20, 20, 77, 25);
     other_ = new QWidget(form_.get());
     other_->setGeometry(200, 20, 77, 25);
-    // The focus starts elsewhere, so that the button is in state 0 without focus.
+    // The focus starts elsewhere, so that the button is Uninitialised and without focus.
     other_->setFocusPolicy(Qt::StrongFocus);
     other_->setFocus();
     form_->show();

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -588,7 +589,7 @@ void MainWindowLayoutTest::checkBoxIsDrawnWholeOnItsBackColour() {
     if (c.name == control_name && c.index == index) design = &c;
   QVERIFY(design && design->back_colour);
   const QColor back = qt::toQColor(*design->back_colour);
-  for (int value : {0, 1}) {
+  for (CheckValue value : {CheckValue::Unticked, CheckValue::Ticked}) {
     window_->checkBox(control_name, index).setValue(value);
     const QImage shown = box->grab().toImage();
     const qreal ratio = shown.devicePixelRatio();
@@ -627,29 +628,27 @@ void MainWindowLayoutTest::checkBoxIsDrawnWholeOnItsBackColour() {
 void MainWindowLayoutTest::checkBoxValues() {
   CheckBox& size = window_->checkBox("Chk_Size");
   auto* box = qobject_cast<QCheckBox*>(widget("Chk_Size"));
-  for (int refused : {-1, 3, 255}) {
-    QVERIFY(!size.setValue(refused));
-    QCOMPARE(size.value(), 0);
-  }
-  QVERIFY(size.setValue(2));
+  QCOMPARE(box->checkState(), Qt::Unchecked);
+  size.setValue(CheckValue::Greyed);
   QCOMPARE(box->checkState(), Qt::PartiallyChecked);
-  QVERIFY(size.setValue(1));
+  size.setValue(CheckValue::Ticked);
   QCOMPARE(box->checkState(), Qt::Checked);
   QCOMPARE(handler_.count("Chk_Size", EventKind::Click), 0);  // the program's changes
 
   // The user: ticked -> unticked -> ticked, greyed -> ticked; Click after each.
   struct Step {
-    int before;
-    int after;
+    CheckValue before;
+    CheckValue after;
   };
-  for (const Step& s : {Step{1, 0}, Step{0, 1}, Step{2, 1}}) {
-    QVERIFY(size.setValue(s.before));
+  using enum CheckValue;
+  for (const Step& s : {Step{Ticked, Unticked}, Step{Unticked, Ticked}, Step{Greyed, Ticked}}) {
+    size.setValue(s.before);
     const int clicks = handler_.count("Chk_Size", EventKind::Click);
-    int seenInHandler = -1;
+    std::optional<CheckValue> seenInHandler;
     handler_.onEvent = [&](const Event&) { seenInHandler = size.value(); };
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QCOMPARE(size.value(), s.after);
-    QCOMPARE(seenInHandler, s.after);
+    QVERIFY(seenInHandler == s.after);
     QCOMPARE(handler_.count("Chk_Size", EventKind::Click), clicks + 1);
   }
 
@@ -659,7 +658,7 @@ void MainWindowLayoutTest::checkBoxValues() {
   const int clicks = handler_.count("Chk_Size", EventKind::Click);
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
   QCOMPARE(handler_.count("Chk_Size", EventKind::Click), clicks);
-  QCOMPARE(size.value(), 1);
+  QCOMPARE(size.value(), CheckValue::Ticked);
 }
 
 void MainWindowLayoutTest::userClicksReachTheHandler() {
