@@ -225,6 +225,32 @@ list_in_order() {  # [folder]
 }
 list_paths() { list_in_order "$@" | sort; }  # [folder]
 
+# Starts the program, starts a scan with the stored criteria and kills the
+# program (SIGKILL) once 300 records are written; then checks what is left:
+# whole records only, each naming a file (the paths as the command given
+# lists them, one a line), the same list after a restart and the count
+# shown again.  The program has ended afterwards; KILLED_RECORDS holds the
+# number of records.
+scan_killed_and_restarted() {  # list-command
+  start_app
+  click_at $SCAN_START
+  wait_until 100 0.05 records_at_least 300 || fail "the killed scan wrote $(records) records"
+  kill -9 "$APP_PID"
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=""
+  KILLED_RECORDS=$(records)
+  [ "$KILLED_RECORDS" -ge 300 ] || fail "only $KILLED_RECORDS records before the kill"
+  [ $(($(stat -c %s "$E2E_APP/Rindova.pth") % 255)) = 0 ] || fail "a record was cut"
+  "$1" | while IFS= read -r p; do [ -f "$p" ] || fail "record names no file: ${p:0:80}"; done
+  start_app
+  [ "$(records)" = "$KILLED_RECORDS" ] || fail "the restart changed the list"
+  local s
+  s=$(shot reloaded_after_kill)
+  [ "$(region_colours "$s" $LBL_F_CNT_REGION)" -gt 1 ] || fail "count label empty after the kill"
+  click_at $CMD_END
+  wait_app_exit >/dev/null
+}
+
 write_settings() {  # lines key=value
   { printf '[Section]\r\n'; for kv in "$@"; do printf '%s\r\n' "$kv"; done; } >"$E2E_APP/Rindova.ini"
 }

@@ -88,21 +88,6 @@ for i in range(30000): open(os.path.join(sys.argv[1], "x%d.jpg" % i), "w").close
 # (A stored search folder is read back in at most 255 bytes: the walk
 # starts at the first of the long folders.)
 write_settings PIC0=0 PIC1=1 PIC2=0 PIC3=0 PIC4=0 "Path=${deep%%/b*}" Size=0
-start_app
-click_at $SCAN_START
-wait_until 100 0.02 records_at_least 300 || fail "the killed scan wrote $(records) records"
-kill -9 "$APP_PID"
-wait "$APP_PID" 2>/dev/null || true
-APP_PID=""
-n=$(records)
-[ "$n" -ge 300 ] || fail "only $n records before the kill"
-[ $(( $(stat -c %s "$E2E_APP/Rindova.pth") % 255 )) = 0 ] || fail "a record was cut"
-decoded_list | while IFS= read -r p; do [ -f "$p" ] || fail "record names no file: ${p:0:80}"; done
-[ "$(decoded_list | grep -c "^$deep/x")" = "$n" ] || fail "not every record is a long path"
-start_app
-[ "$(records)" = "$n" ] || fail "the restart changed the list"
-s=$(shot reloaded_after_kill)
-[ "$(region_colours "$s" $LBL_F_CNT_REGION)" -gt 1 ] || fail "count label empty after the kill"
-click_at $CMD_END
-wait_app_exit >/dev/null
+scan_killed_and_restarted decoded_list
+[ "$(decoded_list | grep -c "^$deep/x")" = "$KILLED_RECORDS" ] || fail "not every record is a long path"
 echo "ok: long paths on page 2, in the viewer, copied, after a restart and a kill"

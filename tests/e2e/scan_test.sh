@@ -40,20 +40,5 @@ for d in $(seq 41 400); do
   mkdir -p "$tree/e$d"
   for f in $(seq 1 50); do : >"$tree/e$d/r$f.jpg"; done
 done
-start_app
-click_at $SCAN_START
-wait_until 100 0.05 records_at_least 300
-kill -9 "$APP_PID"
-wait "$APP_PID" 2>/dev/null || true
-APP_PID=""
-n=$(records)
-[ "$n" -ge 300 ] || fail "only $n records before the kill"
-[ $(( $(stat -c %s "$E2E_APP/Rindova.pth") % 255 )) = 0 ] || fail "a record was cut"
-list_paths | while read -r p; do [ -f "$p" ] || fail "record names no file: $p"; done
-start_app
-[ "$(records)" = "$n" ] || fail "the restart changed the list"
-s=$(shot reloaded_after_kill)
-[ "$(region_colours "$s" $LBL_F_CNT_REGION)" -gt 1 ] || fail "count label empty after the kill"
-click_at $CMD_END
-wait_app_exit >/dev/null
+scan_killed_and_restarted list_paths
 echo "ok: scan, restart, kill"
