@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "case_name.h"
 #include "main_window_fixture.h"
 #include "platform/fake/faulty_file_services.h"
@@ -259,6 +261,50 @@ TEST(ScanWithFailingFiles, UnwritableListStillShowsEveryMatch) {
   EXPECT_EQ(memory.content("/app/Rindova.pth").value_or("").size(), 0u);
   EXPECT_FALSE(memory.exists("/app/Rindova.ini"));
 }
+
+// While a scan runs the path box shows the path the walk examines; the
+// pointer crossing the grid empties it over the background but never puts
+// a cell's path there.  Once the scan has ended, a cell shows its own path.
+struct CrossingCase {
+  const char* name;
+  const char* control;
+  int index;
+  const char* during_scan;  // the path box right after the move, mid-walk
+  const char* after_scan;
+};
+
+class PointerCrossesGridTest : public MainWindowTest,
+                               public ::testing::WithParamInterface<CrossingCase> {};
+
+TEST_P(PointerCrossesGridTest, PathBoxDuringAndAfterTheScan) {
+  const auto& c = GetParam();
+  photos(3);
+  start();
+  criteria({1}, "/photos");
+  std::optional<std::string> during;
+  ui.on_each_yield = [&](int) {
+    if (during || window().textBox("txt_F_Name").text() != "/photos/img2.jpg") return;
+    ui.mouseMove(window(), c.control, c.index);
+    during = window().textBox("txt_F_Name").text();
+  };
+  scan();
+  ui.on_each_yield = nullptr;
+  ASSERT_TRUE(during) << "the walk never showed /photos/img2.jpg";
+  EXPECT_EQ(*during, c.during_scan);
+  ASSERT_EQ(fileList(), (Paths{"/photos/img1.jpg", "/photos/img2.jpg", "/photos/img3.jpg"}));
+  ASSERT_TRUE(ui.mouseMove(window(), c.control, c.index));
+  EXPECT_EQ(window().textBox("txt_F_Name").text(), c.after_scan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PointerCrossesGridTest,
+                         ::testing::Values(CrossingCase{"first_cell", "pImage", 1,
+                                                        "/photos/img2.jpg", "/photos/img1.jpg"},
+                                           CrossingCase{"third_cell", "pImage", 3,
+                                                        "/photos/img2.jpg", "/photos/img3.jpg"},
+                                           CrossingCase{"empty_cell", "pImage", 50,
+                                                        "/photos/img2.jpg", ""},
+                                           CrossingCase{"background", "Pic_BK", -1, "", ""}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace rindova::testing

@@ -30,6 +30,7 @@
 #include "window_backend/command_widget.h"
 #include "window_backend/frame_panel_widget.h"
 #include "window_backend/picture_widgets.h"
+#include "window_backend/pointers.h"
 #include "window_backend/qt_control.h"
 #include "window_backend/qt_conversions.h"
 #include "window_backend/qt_window.h"
@@ -124,6 +125,7 @@ class MainWindowLayoutTest : public QObject {
   void checkBoxValues();
   void checkBoxIsDrawnWholeOnItsBackColour_data();
   void checkBoxIsDrawnWholeOnItsBackColour();
+  void pointerTellsWhatAClickDoes();
   void userClicksReachTheHandler();
   void titleBarCloseIsDeliveredAndRefused();
   void yieldProcessesEventsInATightLoop();
@@ -659,6 +661,48 @@ void MainWindowLayoutTest::checkBoxValues() {
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
   QCOMPARE(handler_.count("Chk_Size", EventKind::Click), clicks);
   QCOMPARE(size.value(), CheckValue::Ticked);
+}
+
+// The hand is over what a click chooses (the type boxes, a filled cell,
+// the viewer, which a click closes), the link pointer over the address;
+// every other control keeps its usual pointer (the arrow, a text box's bar).
+void MainWindowLayoutTest::pointerTellsWhatAClickDoes() {
+  enum class Shown { Usual, Arrow, Hand, Link };
+  const auto check = [](QWidget* w, Shown expected, const QString& what) {
+    const QCursor shown = w->cursor();
+    if (expected == Shown::Usual) {
+      QVERIFY2(shown.shape() != Qt::BitmapCursor, qPrintable(what + ": a pointer of its own"));
+      return;
+    }
+    if (expected == Shown::Arrow) {
+      QVERIFY2(shown.shape() == Qt::ArrowCursor, qPrintable(what + ": not the arrow"));
+      return;
+    }
+    const QCursor wanted = expected == Shown::Hand ? qt::handPointer() : qt::linkPointer();
+    const QPoint hot_spot = expected == Shown::Hand ? QPoint(12, 1) : QPoint(1, 1);
+    QVERIFY2(shown.shape() == Qt::BitmapCursor && shown.hotSpot() == hot_spot &&
+                 shown.pixmap().toImage() == wanted.pixmap().toImage(),
+             qPrintable(what + (expected == Shown::Hand ? ": not the hand" : ": not the link")));
+  };
+  for (const ControlDesign& c : mainWindowDesign().controls) {
+    QWidget* w = widgetOf(control(c.name, c.index));
+    if (!w) continue;  // a timer, a line
+    const Shown expected = c.name == "PCheck"    ? Shown::Hand
+                           : c.name == "lbl_URL" ? Shown::Link
+                                                 : Shown::Usual;
+    check(w, expected, QStringLiteral("%1(%2)").arg(QString::fromStdString(c.name)).arg(c.index));
+    if (QTest::currentTestFailed()) return;
+  }
+  Control& cell = control("pImage", 1);
+  cell.setPointer(Pointer::Hand);  // filled
+  check(widgetOf(cell), Shown::Hand, "filled cell");
+  cell.setPointer(Pointer::Default);  // emptied
+  check(widgetOf(cell), Shown::Arrow, "emptied cell");
+
+  RecordingHandler viewerHandler;
+  auto viewer = services_->createWindow(viewerWindowDesign(), viewerHandler);
+  check(dynamic_cast<qt::QtWindow&>(*viewer).widget(), Shown::Hand, "viewer window");
+  check(widgetOf(viewer->picture("Pic_A")), Shown::Hand, "viewer picture");
 }
 
 void MainWindowLayoutTest::userClicksReachTheHandler() {
