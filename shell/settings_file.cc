@@ -7,7 +7,10 @@ namespace rindova {
 
 namespace {
 
-constexpr std::size_t kReceiveBufferBytes = 256;
+// Room for any Linux path (PATH_MAX with its NUL): a stored search or
+// destination folder comes back whole, so the next start scans and copies
+// where the last one did.
+constexpr std::size_t kReceiveBufferBytes = 4096;
 constexpr std::size_t kNameBufferBytes = 128;
 
 std::string_view upToNul(std::string_view text) { return text.substr(0, text.find('\0')); }

@@ -14,8 +14,8 @@ namespace rindova {
 class FileServices;
 
 // The value stored under key in section of file, or "" when there is none.
-// The value is received into a 256-byte buffer: at most 255 bytes of it
-// come back, never half a UTF-8 character.
+// The value is received into a 4096-byte buffer: at most 4095 bytes of it
+// (any folder path) come back, never half a UTF-8 character.
 std::string ReadIni(FileServices& files, std::string_view section, std::string_view key,
                     std::string_view file);
 

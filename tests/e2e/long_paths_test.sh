@@ -85,8 +85,7 @@ python3 -c '
 import os, sys
 for i in range(30000): open(os.path.join(sys.argv[1], "x%d.jpg" % i), "w").close()
 ' "$deep"
-# (A stored search folder is read back in at most 255 bytes: the walk
-# starts at the first of the long folders.)
+# (The walk starts at the first of the long folders.)
 write_settings PIC0=0 PIC1=1 PIC2=0 PIC3=0 PIC4=0 "Path=${deep%%/b*}" Size=0
 scan_killed_and_restarted decoded_list
 [ "$(decoded_list | grep -c "^$deep/x")" = "$KILLED_RECORDS" ] || fail "not every record is a long path"

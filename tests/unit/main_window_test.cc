@@ -292,7 +292,7 @@ TEST_F(MainWindowTest, HugeStoredValuesComeBackCutAndManyKeysAreFine) {
   content += "Path=/" + std::string(1 << 20, 'p') + "\r\nPIC3=1\r\n";
   files.addFile("/app/Rindova.ini", content);
   start();
-  EXPECT_EQ(window().textBox("txt_Folder").text(), "/" + std::string(254, 'p'));
+  EXPECT_EQ(window().textBox("txt_Folder").text(), "/" + std::string(4094, 'p'));
   EXPECT_EQ(window().checkBox("PCheck", 3).value(), CheckValue::Ticked);
 }
 

@@ -262,6 +262,29 @@ TEST(ScanWithFailingFiles, UnwritableListStillShowsEveryMatch) {
   EXPECT_FALSE(memory.exists("/app/Rindova.ini"));
 }
 
+// Folders whose paths are longer than a record come back whole at the next
+// start: its scan walks the same folder, its copies go to the same one.
+TEST_F(MainWindowTest, LongFoldersComeBackWholeAfterARestart) {
+  const std::string folder = "/" + std::string(150, 'a') + "/" + std::string(150, 'b');
+  const std::string destination = "/" + std::string(200, 'd') + "/" + std::string(100, 'e');
+  photos(2, folder);
+  files.addFolder(destination);
+  start();
+  criteria({1}, folder);
+  scan();
+  ASSERT_EQ(state().FileCount, 2);
+  ui.folder_answers.push_back(destination);
+  ui.click(window(), "Cmd_Copy");
+  ASSERT_EQ(shared.CopyFolder, destination);
+
+  StartedWindow next(files);
+  EXPECT_EQ(next.window().textBox("txt_Folder").text(), folder);
+  EXPECT_EQ(next.shared.CopyFolder, destination);
+  EXPECT_EQ(next.window().label("lbl_CopyF").caption(), destination);
+  next.ui.click(next.window(), "Scan_Start");
+  EXPECT_EQ(next.state().FileCount, 2);
+}
+
 // While a scan runs the path box shows the path the walk examines; the
 // pointer crossing the grid empties it over the background but never puts
 // a cell's path there.  Once the scan has ended, a cell shows its own path.

@@ -96,19 +96,21 @@ TEST_F(SettingsFileTest, TextIsStoredAsItsOwnBytes) {
   }
 }
 
-TEST_F(SettingsFileTest, ValueComesBackCutTo255Bytes) {
-  std::string hangul85;
-  for (int i = 0; i < 85; ++i) hangul85 += "사";  // 255 bytes
+// Any folder path comes back whole (4095 bytes); a longer value is cut.
+TEST_F(SettingsFileTest, ValueComesBackWholeUpTo4095Bytes) {
+  std::string hangul1365;
+  for (int i = 0; i < 1365; ++i) hangul1365 += "사";  // 4095 bytes
   const std::string emoji = "\xF0\x9F\x98\x80";
   const struct {
     const char* label;
     std::string value;
     std::string read_back;
   } cases[] = {
-      {"300 ASCII bytes", std::string(300, 'p'), std::string(255, 'p')},
-      {"exactly 255 bytes", hangul85, hangul85},
-      {"a character across byte 255", "a" + hangul85, "a" + hangul85.substr(0, 84 * 3)},
-      {"a 4-byte character at the cut", std::string(253, 'a') + emoji, std::string(253, 'a')},
+      {"300 ASCII bytes", std::string(300, 'p'), std::string(300, 'p')},
+      {"5000 ASCII bytes", std::string(5000, 'p'), std::string(4095, 'p')},
+      {"exactly 4095 bytes", hangul1365, hangul1365},
+      {"a character across byte 4095", "a" + hangul1365, "a" + hangul1365.substr(0, 1364 * 3)},
+      {"a 4-byte character at the cut", std::string(4093, 'a') + emoji, std::string(4093, 'a')},
   };
   for (const auto& c : cases) {
     WriteIni(files_, "Section", "Path", c.value, file_);
