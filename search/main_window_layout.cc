@@ -89,6 +89,10 @@ WindowDesign build() {
 
   auto folder = control("txt_Folder", ControlKind::TextBox, "GFXFrameX2", 1320, 480, 7335, 315);
   folder.back_colour = kLightGrey;
+  // A screen reader names each text box after what labels it on the screen:
+  // the folder by the button that fills it, the bounds by the range label
+  // between them, told apart by the words of the bounds' message.
+  folder.accessible_name = "検索ﾌｫﾙﾀﾞ";
   c.push_back(folder);
 
   auto size_box =
@@ -97,6 +101,7 @@ WindowDesign build() {
   c.push_back(size_box);
 
   c.push_back(control("T_From", ControlKind::TextBox, "GFXFrameX2", 1320, 900, 795, 315));
+  c.back().accessible_name = "ﾌｧｲﾙｻｲｽﾞ(KB) Min";
 
   auto range =
       control("Label1", ControlKind::Label, "GFXFrameX2", 2220, 960, 1725, 195, "≦ ﾌｧｲﾙｻｲｽﾞ(KB) ≦");
@@ -105,6 +110,7 @@ WindowDesign build() {
   c.push_back(range);
 
   c.push_back(control("T_To", ControlKind::TextBox, "GFXFrameX2", 4020, 900, 795, 315));
+  c.back().accessible_name = "ﾌｧｲﾙｻｲｽﾞ(KB) Max";
 
   auto count =
       control("lbl_F_Cnt", ControlKind::Label, "GFXFrameX2", 8040, 1080, 675, 195, "999,999");

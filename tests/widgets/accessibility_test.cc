@@ -70,6 +70,25 @@ class AccessibilityTest : public QObject {
         QAccessibleActionInterface::pressAction()));
   }
 
+  void textBoxesAreNamedByTheirLabels_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("txt_Folder") << "txt_Folder"
+                                << "検索ﾌｫﾙﾀﾞ";
+    QTest::newRow("T_From") << "T_From"
+                            << "ﾌｧｲﾙｻｲｽﾞ(KB) Min";
+    QTest::newRow("T_To") << "T_To"
+                          << "ﾌｧｲﾙｻｲｽﾞ(KB) Max";
+  }
+  void textBoxesAreNamedByTheirLabels() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QAccessibleInterface* box = accessibleOf(widgetOf(main_->control(control.toStdString())));
+    QVERIFY(box);
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QCOMPARE(box->text(QAccessible::Name), name);
+  }
+
   void pressActionClicksAnEnabledButtonOnly() {
     Command& start = main_->command("Scan_Start");
     QAccessibleInterface* button = accessibleOf(widgetOf(start));
