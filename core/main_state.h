@@ -40,6 +40,12 @@ struct MainState {
   // The records of the last scan that its file keeps: all of them, or those
   // before the first write that failed.
   std::int32_t RecordsKept = 0;
+  // The records a walk has found since its last write to the list file,
+  // from record PendingFirst on: written together before the window next
+  // handles its events (MatchRecordWrites), so the file is never behind
+  // what the user has seen.
+  std::string PendingRecords;
+  std::int32_t PendingFirst = 0;
   // The bytes the last scan has written to the companion file of paths
   // longer than a record; -1 until it has started one.
   std::int64_t LongPathBytes = -1;

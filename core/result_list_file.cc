@@ -10,10 +10,19 @@
 
 namespace rindova {
 
+namespace {
+
+// Appends the record of a path without leading and trailing blanks.
+void appendRecordText(std::string& out, std::string_view trimmed) {
+  const std::size_t kept = utf8CutLength(trimmed, kRecordLength);
+  out.append(trimmed.substr(0, kept)).append(kRecordLength - kept, ' ');
+}
+
+}  // namespace
+
 std::string recordText(std::string_view path) {
-  const std::string_view trimmed = trimBlanks(path);
-  std::string bytes(trimmed.substr(0, utf8CutLength(trimmed, kRecordLength)));
-  bytes.resize(kRecordLength, ' ');
+  std::string bytes;
+  appendRecordText(bytes, trimBlanks(path));
   return bytes;
 }
 
@@ -25,6 +34,7 @@ void startListFile(MainContext& ctx) {
   auto& state = ctx.state;
   ctx.files.closeAll();
   state.RecordsKept = 0;
+  state.PendingRecords.clear();
   const auto started =
       ctx.files.startRecordFile(kListFile, resultListPath(ctx.files), kRecordLength);
   state.ListHeldElsewhere = started == FileServices::StartedRecordFile::kHeldElsewhere;
@@ -79,17 +89,44 @@ void writeMatchRecord(MainContext& ctx, std::string_view path) {
   if (state.PagesFromMemory) return;
   const std::string_view trimmed = trimBlanks(path);
   if (trimmed.size() <= kRecordLength) {
-    ctx.shared.ListRecord = recordText(trimmed);
+    if (state.PendingRecords.empty()) state.PendingFirst = state.FileCount;
+    appendRecordText(state.PendingRecords, trimmed);
   } else if (auto record = companionRecord(ctx, trimmed)) {
-    ctx.shared.ListRecord = std::move(*record);
+    if (state.PendingRecords.empty()) state.PendingFirst = state.FileCount;
+    state.PendingRecords.append(*record);
   } else {
+    // The records before it are still written.
+    writePendingRecords(ctx);
     state.PagesFromMemory = true;
-    return;
   }
-  if (ctx.files.writeRecord(kListFile, state.FileCount, ctx.shared.ListRecord))
-    state.RecordsKept = state.FileCount;
-  else
+}
+
+void writePendingRecords(MainContext& ctx) {
+  auto& state = ctx.state;
+  if (state.PendingRecords.empty()) return;
+  const auto count = static_cast<std::int32_t>(state.PendingRecords.size() / kRecordLength);
+  const std::int32_t before = state.PendingFirst - 1;
+  if (state.PagesFromMemory) {
+    // An earlier write failed: nothing more is written.
+  } else if (ctx.files.writeRecord(kListFile, state.PendingFirst, state.PendingRecords)) {
+    state.RecordsKept = before + count;
+  } else {
+    // The whole records that reached the file before the failure are kept.
+    const std::int64_t whole = ctx.files.openFileLength(kListFile).value_or(0) / kRecordLength;
+    state.RecordsKept = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(whole, before, std::int64_t{before} + count));
     state.PagesFromMemory = true;
+  }
+  state.PendingRecords.clear();
+}
+
+MatchRecordWrites::MatchRecordWrites(MainContext& ctx) : ctx_(ctx) {
+  ctx_.ui.setBeforeEvents([&context = ctx_] { writePendingRecords(context); });
+}
+
+MatchRecordWrites::~MatchRecordWrites() {
+  ctx_.ui.setBeforeEvents({});
+  writePendingRecords(ctx_);
 }
 
 bool openListForReading(MainContext& ctx) {

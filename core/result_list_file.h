@@ -49,13 +49,32 @@ void closeListFile(MainContext& ctx);
 // window's list.
 void rememberShownList(MainContext& ctx);
 
-// Records the match as the next record (number FileCount) of file number 1;
-// a path longer than a record is first appended to the companion file and
-// its record points there, so it is kept whole, as crash-safe as the
+// Records the match as the next record (number FileCount) of file number 1,
+// written with the records found after it at the next writePendingRecords;
+// a path longer than a record is appended to the companion file at once
+// and its record points there, so it is kept whole, as crash-safe as the
 // records (the path reaches its file before the record that names it).
 // Once a write has failed, the scan writes no further record, so the file
 // never holds a gap, and its pages are shown from FileList.
 void writeMatchRecord(MainContext& ctx, std::string_view path);
+
+// Writes the records found since the last write, together.
+void writePendingRecords(MainContext& ctx);
+
+// A walk's bracket for its records: while it lasts, the records found are
+// written each time the window is about to handle its events (so before any
+// count or path it shows, and before a click can end the program), and the
+// rest when it ends.  One write per event-loop run instead of one a match.
+class MatchRecordWrites {
+ public:
+  explicit MatchRecordWrites(MainContext& ctx);
+  ~MatchRecordWrites();
+  MatchRecordWrites(const MatchRecordWrites&) = delete;
+  MatchRecordWrites& operator=(const MatchRecordWrites&) = delete;
+
+ private:
+  MainContext& ctx_;
+};
 
 // Opens the list file beside the program as number 1 for reading only (a
 // list the user may not write is shown too).  False when there is none.

@@ -180,10 +180,15 @@ class FileServices {
   virtual StartedRecordFile startRecordFile(int number, std::string_view path,
                                             int record_length) = 0;
 
-  // Writes bytes (exactly record_length of them) as record n; fails for any
-  // other length, for n below 1, when the number is not open, and when it
-  // was opened for reading only.  Writing
-  // beyond the end of the file lengthens it (the gap reads as zero bytes).
+  // Writes bytes (record_length of them, or a whole number of records
+  // together) as record n and those after it; fails for any other length,
+  // for n below 1, when the number is not open, and when it was opened for
+  // reading only.  Writing beyond the end of the file lengthens it (the gap
+  // reads as zero bytes).  Records written together are as safe from a
+  // killed program as records written one by one: the file is left ending
+  // at a record's end, but for at most the one record that was being
+  // written.  A failure part of the way leaves the records before it
+  // written; the file's length tells how many.
   virtual bool writeRecord(int number, std::int64_t record, std::string_view bytes) = 0;
 
   // Reads record n: exactly record_length bytes; nullopt when the record does

@@ -331,6 +331,11 @@ class WindowServices {
 
   // Handles the pending window events, then returns.
   virtual void yield() = 0;
+  // Runs before_events each time a yield() is about to handle window events,
+  // before any handler runs or any control is repainted, until it is set
+  // again; an empty function sets none.  A walk writes what it has found
+  // there, so that nothing the user sees is ahead of what the files keep.
+  virtual void setBeforeEvents(std::function<void()> before_events) = 0;
 
   // The screen: size in twips, and twips per pixel in each direction.
   virtual Size screenTwips() const = 0;

@@ -164,12 +164,14 @@ std::string TrimToFolder(std::string_view text) {
 void Walk_Listed(MainContext& ctx, std::string_view folder) {
   WalkControls controls(ctx.controls);
   const WalkBracket bracket(ctx.files);
+  const MatchRecordWrites records(ctx);
   walkListed(ctx, controls, std::string(folder));
 }
 
 void Walk_Nested(MainContext& ctx, std::string_view folder) {
   WalkControls controls(ctx.controls);
   const WalkBracket bracket(ctx.files);
+  const MatchRecordWrites records(ctx);
   walkNested(ctx, controls, std::string(folder));
 }
 }  // namespace rindova

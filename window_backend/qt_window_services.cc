@@ -137,11 +137,20 @@ std::unique_ptr<Window> QtWindowServices::createWindow(const WindowDesign& desig
 void QtWindowServices::yield() {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastEvents_ >= kYieldSlice) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    handleEvents();
     // Counted from the end: a handler run inside may have taken long.
     lastEvents_ = std::chrono::steady_clock::now();
   }
   showWaitingCells(true);
+}
+
+void QtWindowServices::setBeforeEvents(std::function<void()> before_events) {
+  before_events_ = std::move(before_events);
+}
+
+void QtWindowServices::handleEvents() {
+  if (before_events_) before_events_();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 bool QtWindowServices::requestCellPicture(const std::string& path, const void* owner,
@@ -185,7 +194,7 @@ void QtWindowServices::showWaitingCells(bool wait) {
     const bool late = std::chrono::steady_clock::now() >= since + kCellDecodeTime;
     if (!late && !cells_->finished(ticket, wait ? kCellWaitSlice : std::chrono::microseconds(0))) {
       if (!wait) return;
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      handleEvents();
       lastEvents_ = std::chrono::steady_clock::now();
       continue;
     }

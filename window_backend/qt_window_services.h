@@ -59,6 +59,7 @@ class QtWindowServices : public WindowServices {
 
   std::unique_ptr<Window> createWindow(const WindowDesign& design, EventHandler& handler) override;
   void yield() override;
+  void setBeforeEvents(std::function<void()> before_events) override;
   Size screenTwips() const override;
   int twipsPerPixelX() const override;
   int twipsPerPixelY() const override;
@@ -118,6 +119,8 @@ class QtWindowServices : public WindowServices {
   // Shows the waiting cells whose pictures are ready, in order; with
   // `wait`, runs the event loop until every waiting cell has been shown.
   void showWaitingCells(bool wait);
+  // The event loop of a yield, after the walk's before-events work.
+  void handleEvents();
   // waitFor() up to `give_up`: true when the work ended by then.  Work that
   // may be left running owns all it touches.
   bool waitUntil(std::function<void()> work, Deadline give_up);
@@ -153,6 +156,7 @@ class QtWindowServices : public WindowServices {
   QTimer next_page_start_;
   std::unique_ptr<QObject> click_watch_;
   std::chrono::steady_clock::time_point lastEvents_{};
+  std::function<void()> before_events_;
   QMargins frame_;
   bool busy_ = false;
   bool animating_ = false;

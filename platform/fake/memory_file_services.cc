@@ -359,8 +359,10 @@ bool MemoryFileServices::writeRecord(int number, std::int64_t record, std::strin
   const auto it = record_files_.find(number);
   if (it == record_files_.end()) return false;
   const RecordFile& file = it->second;
-  if (!file.writable || bytes.size() != static_cast<std::size_t>(file.record_length) ||
-      record < 1 || record > kCapacity / file.record_length) {
+  const auto length = static_cast<std::size_t>(file.record_length);
+  if (!file.writable || bytes.empty() || bytes.size() % length != 0 || record < 1 ||
+      record > kCapacity / file.record_length ||
+      (record - 1) * file.record_length + static_cast<std::int64_t>(bytes.size()) > kCapacity) {
     return false;
   }
   const auto offset = static_cast<std::size_t>((record - 1) * file.record_length);

@@ -306,6 +306,8 @@ void RecordingWindowServices::atYield(int n, std::function<void()> action) {
 
 void RecordingWindowServices::yield() {
   int number = ++yields;
+  // Every yield here handles events: the scripted actions and on_each_yield.
+  if (before_events_) before_events_();
   auto it = yield_actions_.find(number);
   if (it != yield_actions_.end()) {
     auto actions = std::move(it->second);

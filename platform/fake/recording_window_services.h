@@ -33,6 +33,9 @@ class RecordingWindowServices : public WindowServices {
   // --- WindowServices -----------------------------------------------------
   std::unique_ptr<Window> createWindow(const WindowDesign& design, EventHandler& handler) override;
   void yield() override;
+  void setBeforeEvents(std::function<void()> before_events) override {
+    before_events_ = std::move(before_events);
+  }
   Size screenTwips() const override { return screen_; }
   int twipsPerPixelX() const override { return kTwipsPerPixel; }
   int twipsPerPixelY() const override { return kTwipsPerPixel; }
@@ -113,6 +116,7 @@ class RecordingWindowServices : public WindowServices {
   std::optional<Rect> work_area_;
   std::vector<Point> other_copies_;
   std::map<int, std::vector<std::function<void()>>> yield_actions_;
+  std::function<void()> before_events_;
 };
 
 // A window built by RecordingWindowServices; tests reach its controls through

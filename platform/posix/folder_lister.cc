@@ -25,6 +25,13 @@ std::uint32_t attributeWord(EntryKind kind) {
   return kind == EntryKind::kFolder ? kFolderAttribute : 0;
 }
 
+// How often this thread has slept (given up the processor to wait).
+long voluntarySwitches() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
 // The last name of a folder path ending in the separator.
 std::string lastName(std::string_view folder) {
   folder.remove_suffix(1);
@@ -175,6 +182,8 @@ bool FolderLister::listFolder(const std::string& folder) {
 // the folder was read whole within it and its times will tell a change.
 bool FolderLister::readFresh(const std::string& folder, const Place& place, bool relist) {
   const std::int64_t read_at = posix_detail::now();
+  const bool timed = walking_ && !ahead_;
+  const long sleeps_before = timed && slow_sign_.watching() ? voluntarySwitches() : -1;
   const auto started = std::chrono::steady_clock::now();
   const int flags = kFolderOpenFlags | (place.no_follow ? O_NOFOLLOW : 0);
   const int fd = sys([&] { return ::openat(place.at, place.name, flags); });
@@ -192,7 +201,7 @@ bool FolderLister::readFresh(const std::string& folder, const Place& place, bool
   bool whole = false;
   for (bool first = true;; first = false) {
     const bool more = readEntry();
-    if (first && walking_ && !ahead_) noteReadTime(std::chrono::steady_clock::now() - started);
+    if (first && timed) noteReadTime(std::chrono::steady_clock::now() - started, sleeps_before);
     if (!more) {
       whole = true;
       break;
@@ -297,12 +306,9 @@ bool FolderLister::worthKeeping() const {
 
 // Opening a folder and reading its first entries (one getdents64) takes a
 // few µs from a page cache and a device's latency from storage.
-void FolderLister::noteReadTime(std::chrono::steady_clock::duration taken) {
-  ahead_ = slow_sign_.note(taken, [] {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
-  });
+void FolderLister::noteReadTime(std::chrono::steady_clock::duration taken, long sleeps_before) {
+  const bool slept = sleeps_before >= 0 && voluntarySwitches() > sleeps_before;
+  ahead_ = slow_sign_.note(taken, slept);
 }
 
 void FolderLister::beginWalk() {

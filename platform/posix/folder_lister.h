@@ -175,7 +175,9 @@ class FolderLister {
   void drop(Kept::iterator it);
   int folderFd();
   void askReadAhead();
-  void noteReadTime(std::chrono::steady_clock::duration taken);
+  // One of the walk's own reads; sleeps_before: the thread's sleeps before
+  // it when it was watched, -1 otherwise.
+  void noteReadTime(std::chrono::steady_clock::duration taken, long sleeps_before);
 
   const ListingCacheBound bound_;
   State state_ = State::kNone;

@@ -55,40 +55,42 @@ struct ReadAheadBound {
 };
 
 // Tells from a walk's own folder reads (open and first entries) whether its
-// storage makes it wait: two reads in a row each longer than slow_read, the
-// thread having slept (a voluntary context switch) between the end of the
-// first and the end of the second.  On a busy machine the scheduler also
+// storage makes it wait: a slow read (longer than slow_read) followed by two
+// more in a row, each of which the thread slept in (a voluntary context
+// switch within the read itself).  On a busy machine the scheduler also
 // makes reads long, by giving the processor to another program, but that is
-// an involuntary switch and no sign of slow storage.
+// an involuntary switch and no sign of slow storage; and a sleep elsewhere
+// in the walk (a write of the result list waiting for the journal) says
+// nothing of the reads.
 class SlowReadSign {
  public:
   explicit SlowReadSign(std::chrono::microseconds slow_read) : slow_read_(slow_read) {}
-  void forget() { slow_ = false; }
-  // One read and how long it took; `sleeps` gives how often the thread has
-  // slept so far, asked only after a slow read.  True once the sign shows.
-  template <typename Sleeps>
-  bool note(std::chrono::steady_clock::duration taken, Sleeps sleeps) {
+  void forget() { streak_ = 0; }
+  // Whether the next read is to be watched: the caller counts the thread's
+  // sleeps around it (only after a slow read, so that a fast storage costs
+  // nothing).
+  bool watching() const { return streak_ > 0; }
+  // One read, how long it took, and whether the thread slept within it
+  // (known only for a watched read).  True once the sign shows.
+  bool note(std::chrono::steady_clock::duration taken, bool slept) {
     if (taken <= slow_read_) {
-      slow_ = false;
+      streak_ = 0;
       return false;
     }
-    const long now = sleeps();
-    const bool shown = slow_ && now > sleeps_;
-    slow_ = true;
-    sleeps_ = now;
-    return shown;
+    streak_ = streak_ > 0 && slept ? streak_ + 1 : 1;
+    return streak_ > kSleptReads;
   }
 
  private:
+  static constexpr int kSleptReads = 2;
   std::chrono::microseconds slow_read_;
-  bool slow_ = false;  // the latest read was slow
-  long sleeps_ = 0;    // as it ended
+  int streak_ = 0;  // the slow reads in a row, the later ones having slept
 };
 
 // The program's read ahead.  On a page cache a folder opens and gives its
 // first entries in a few µs, and the walk reads every folder itself faster
 // than it could take them from workers.  Storage that makes it wait (a
-// cold disk, a network share) shows in two reads of a few hundred µs;
+// cold disk, a network share) shows in three reads of a few hundred µs;
 // then every worker starts at once, so that up to 64 folders are read side
 // by side, still taken in the walk's order.
 inline constexpr ReadAheadBound kWalkReadAhead{

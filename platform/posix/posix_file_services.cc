@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -57,6 +59,25 @@ bool pwriteAll(int fd, std::string_view bytes, off_t offset) {
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
     offset += n;
+  }
+  return true;
+}
+
+// Writes records from offset on, each write ending at a record's end and
+// passing at most one page boundary, in its last record.  A write into the
+// page cache is cut, when the program is killed, only where it passes from
+// one page into the next; so a killed program leaves at most the record
+// that spans that boundary cut, as it would with one write per record,
+// while a page of records costs one write.
+bool writeWholeRecords(int fd, std::string_view bytes, off_t offset, std::size_t length) {
+  static const auto page = static_cast<off_t>(std::max(::sysconf(_SC_PAGESIZE), 4096L));
+  while (!bytes.empty()) {
+    const auto to_boundary = static_cast<std::size_t>(page - offset % page);
+    const std::size_t records = (to_boundary + length - 1) / length;
+    const std::size_t chunk = std::min(records * length, bytes.size());
+    if (!pwriteAll(fd, bytes.substr(0, chunk), offset)) return false;
+    bytes.remove_prefix(chunk);
+    offset += static_cast<off_t>(chunk);
   }
   return true;
 }
@@ -338,9 +359,13 @@ bool PosixFileServices::writeRecord(int number, std::int64_t record, std::string
   const auto it = record_files_.find(number);
   if (it == record_files_.end()) return false;
   const RecordFile& file = it->second;
-  if (!file.writable || bytes.size() != static_cast<std::size_t>(file.record_length)) return false;
+  const auto length = static_cast<std::size_t>(file.record_length);
+  if (!file.writable || bytes.empty() || bytes.size() % length != 0) return false;
   const auto offset = recordOffset(record, file.record_length);
-  return offset && pwriteAll(file.fd, bytes, *offset);
+  if (!offset || static_cast<std::uint64_t>(*offset) + bytes.size() >
+                     static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+    return false;
+  return writeWholeRecords(file.fd, bytes, *offset, length);
 }
 
 std::optional<std::string> PosixFileServices::readRecord(int number, std::int64_t record) {

@@ -248,8 +248,10 @@ TEST_F(ChangingTreeTest, SubfolderSwappedForALinkAfterTheListingIsNotFollowed) {
 }
 
 // On a page cache the walk reads every folder itself, with the program's
-// bound, also on a machine so busy that the scheduler makes reads long; a
-// bound without the wait for slow reads reads ahead from the first folder.
+// bound, also on a machine so busy that the scheduler makes reads long, and
+// when the walk sleeps between its reads (a write of the result list waiting
+// for the journal) while every read counts as slow; a bound without the wait
+// for slow reads reads ahead from the first folder.
 TEST_F(ChangingTreeTest, ReadAheadStartsOnlyOnceTheWalksOwnReadsAreSlow) {
   const std::string tree = root_ + "/Ahead";
   for (int k = 0; k < 40; ++k) {
@@ -261,8 +263,11 @@ TEST_F(ChangingTreeTest, ReadAheadStartsOnlyOnceTheWalksOwnReadsAreSlow) {
     const char* name;
     std::chrono::microseconds slow_read;
     bool reads_ahead;
+    bool sleeps_between_reads = false;
   };
   for (const Case& c : {Case{"page cache, the program's bound", kWalkReadAhead.slow_read, false},
+                        Case{"page cache, every read slow, sleeps between them",
+                             std::chrono::microseconds(1), false, true},
                         Case{"from the first folder", std::chrono::microseconds(0), true}}) {
     for (const bool listed : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (listed ? ", listed walk" : ", nested walk"));
@@ -272,6 +277,7 @@ TEST_F(ChangingTreeTest, ReadAheadStartsOnlyOnceTheWalksOwnReadsAreSlow) {
       int most_threads = 0;
       scan.ui.on_each_yield = [&](int) {
         most_threads = std::max(most_threads, scan.files.readAheadUse().threads);
+        if (c.sleeps_between_reads) std::this_thread::sleep_for(std::chrono::microseconds(50));
       };
       ASSERT_TRUE(scan.clickScanStart());
       EXPECT_EQ(scan.found().size(), 40u);
@@ -281,33 +287,41 @@ TEST_F(ChangingTreeTest, ReadAheadStartsOnlyOnceTheWalksOwnReadsAreSlow) {
   }
 }
 
-// The reads that show slow storage: each step a read's time (µs) and how
-// often the thread has slept by its end.
+// The reads that show slow storage: each step a read's time (µs) and
+// whether the thread slept within it.
 struct SignCase {
   const char* name;
-  std::vector<std::pair<int, long>> reads;
+  std::vector<std::pair<int, bool>> reads;
   bool shown;
 };
 
 class SlowReadSignTest : public ::testing::TestWithParam<SignCase> {};
 
-TEST_P(SlowReadSignTest, ShowsOnlyForTwoSlowReadsInARowThatSlept) {
+TEST_P(SlowReadSignTest, ShowsOnlyForThreeSlowReadsInARowTheLaterOnesSleptIn) {
   SlowReadSign sign(std::chrono::microseconds(100));
   bool shown = false;
-  for (const auto& read : GetParam().reads)
-    shown = sign.note(std::chrono::microseconds(read.first), [&] { return read.second; });
+  for (const auto& [micros, slept] : GetParam().reads) {
+    // Only a read after a slow one is watched; a sleep is never seen otherwise.
+    const bool watched = sign.watching();
+    shown = sign.note(std::chrono::microseconds(micros), watched && slept);
+  }
   EXPECT_EQ(shown, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SlowReadSignTest,
-    ::testing::Values(SignCase{"FastReads", {{5, 0}, {8, 0}, {90, 1}, {100, 2}}, false},
-                      SignCase{"TwoSlowReadsThatSlept", {{5, 0}, {900, 1}, {2000, 2}}, true},
-                      SignCase{"OneSlowRead", {{5, 0}, {900, 1}}, false},
-                      SignCase{"SlowReadsApart", {{900, 1}, {5, 1}, {900, 2}}, false},
-                      // Made long by the scheduler: the thread never slept.
-                      SignCase{"SlowReadsOfABusyMachine", {{900, 3}, {900, 3}, {700, 3}}, false},
-                      SignCase{"SleptOnlyBeforeTheFirst", {{900, 4}, {800, 4}}, false}),
+    ::testing::Values(
+        SignCase{"FastReads", {{5, false}, {8, false}, {90, true}, {100, true}}, false},
+        SignCase{"ThreeSlowReadsTheLaterSleptIn", {{5, false}, {900, false}, {2000, true}, {900, true}},
+                 true},
+        SignCase{"TwoSlowReads", {{5, false}, {900, true}, {2000, true}}, false},
+        SignCase{"SlowReadsApart", {{900, true}, {900, true}, {5, true}, {900, true}, {900, true}},
+                 false},
+        // Made long by the scheduler: the thread never slept.
+        SignCase{"SlowReadsOfABusyMachine", {{900, false}, {900, false}, {700, false}, {800, false}},
+                 false},
+        SignCase{"OneWatchedReadDidNotSleep",
+                 {{900, true}, {800, true}, {700, false}, {900, true}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How the subfolders not entered yet change once they have been read ahead.
