@@ -42,7 +42,7 @@ struct MainState {
   std::int32_t RecordsKept = 0;
   // The records a walk has found since its last write to the list file,
   // from record PendingFirst on: written together before the window next
-  // handles its events (MatchRecordWrites), so the file is never behind
+  // handles its events (writePendingRecords), so the file is never behind
   // what the user has seen.
   std::string PendingRecords;
   std::int32_t PendingFirst = 0;

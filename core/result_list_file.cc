@@ -120,14 +120,6 @@ void writePendingRecords(MainContext& ctx) {
   state.PendingRecords.clear();
 }
 
-MatchRecordWrites::MatchRecordWrites(MainContext& ctx) : ctx_(ctx) {
-  ctx_.ui.setBeforeEvents([&context = ctx_] { writePendingRecords(context); });
-}
-
-MatchRecordWrites::~MatchRecordWrites() {
-  ctx_.ui.setBeforeEvents({});
-  writePendingRecords(ctx_);
-}
 
 bool openListForReading(MainContext& ctx) {
   const std::string list = resultListPath(ctx.files);

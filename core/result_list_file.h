@@ -58,23 +58,11 @@ void rememberShownList(MainContext& ctx);
 // never holds a gap, and its pages are shown from FileList.
 void writeMatchRecord(MainContext& ctx, std::string_view path);
 
-// Writes the records found since the last write, together.
+// Writes the records found since the last write, together.  A walk calls
+// it each time the window is about to handle its events (so before any count
+// it shows, and before a click can end the program), and when it ends: one
+// write per run of the event loop instead of one a match.
 void writePendingRecords(MainContext& ctx);
-
-// A walk's bracket for its records: while it lasts, the records found are
-// written each time the window is about to handle its events (so before any
-// count or path it shows, and before a click can end the program), and the
-// rest when it ends.  One write per event-loop run instead of one a match.
-class MatchRecordWrites {
- public:
-  explicit MatchRecordWrites(MainContext& ctx);
-  ~MatchRecordWrites();
-  MatchRecordWrites(const MatchRecordWrites&) = delete;
-  MatchRecordWrites& operator=(const MatchRecordWrites&) = delete;
-
- private:
-  MainContext& ctx_;
-};
 
 // Opens the list file beside the program as number 1 for reading only (a
 // list the user may not write is shown too).  False when there is none.

@@ -28,9 +28,40 @@ struct WalkControls {
   CheckBox& size_box;
   std::array<CheckBox*, kPictureTypeCount> types;
   // The count the label shows: its caption is made anew only when the count
-  // has changed, and so is right after every file.
+  // has changed, before the window handles its events.
   std::int32_t shown_count = 0;
   std::string caption;  // one buffer for every caption of the count
+};
+
+// What a walk shows beyond the path box, brought up to date each time the
+// window is about to handle its events, and at the walk's end: first the
+// records found since the last time reach the list file, then the count
+// label shows them.  Nothing the user sees is ahead of the file, and a
+// match costs neither a write nor a caption of its own.
+class WalkShowing {
+ public:
+  WalkShowing(MainContext& ctx, WalkControls& controls) : ctx_(ctx), controls_(controls) {
+    ctx_.ui.setBeforeEvents([this] { show(); });
+  }
+  ~WalkShowing() {
+    ctx_.ui.setBeforeEvents({});
+    show();
+  }
+  WalkShowing(const WalkShowing&) = delete;
+  WalkShowing& operator=(const WalkShowing&) = delete;
+
+ private:
+  void show() {
+    writePendingRecords(ctx_);
+    const std::int32_t count = ctx_.state.FileCount;
+    if (ctx_.ended || count == 0 || count == controls_.shown_count) return;
+    controls_.caption.assign("ﾌｧｲﾙ数  ").append(formatCount(count));
+    controls_.count.setCaption(controls_.caption);
+    controls_.shown_count = count;
+  }
+
+  MainContext& ctx_;
+  WalkControls& controls_;
 };
 
 // Brackets a walk for the file services (work ahead of it, folders held).
@@ -81,11 +112,6 @@ Outcome fileTest(MainContext& ctx, WalkControls& controls, const std::string& pa
     }
   }
   if (state.Hit) recordMatch(ctx, path);
-  if (state.FileCount != 0 && state.FileCount != controls.shown_count) {
-    controls.caption.assign("ﾌｧｲﾙ数  ").append(formatCount(state.FileCount));
-    controls.count.setCaption(controls.caption);
-    controls.shown_count = state.FileCount;
-  }
   return Outcome::Done;
 }
 
@@ -164,14 +190,14 @@ std::string TrimToFolder(std::string_view text) {
 void Walk_Listed(MainContext& ctx, std::string_view folder) {
   WalkControls controls(ctx.controls);
   const WalkBracket bracket(ctx.files);
-  const MatchRecordWrites records(ctx);
+  const WalkShowing showing(ctx, controls);
   walkListed(ctx, controls, std::string(folder));
 }
 
 void Walk_Nested(MainContext& ctx, std::string_view folder) {
   WalkControls controls(ctx.controls);
   const WalkBracket bracket(ctx.files);
-  const MatchRecordWrites records(ctx);
+  const WalkShowing showing(ctx, controls);
   walkNested(ctx, controls, std::string(folder));
 }
 }  // namespace rindova

@@ -116,8 +116,10 @@ int scanChild(const std::string& folder_text, const std::string& app_folder) {
   for (const char* which : {"first", "second"}) {
     const ScanTiming t = window.scan(folder_text, [&] { probe.arm(); });
     probe.disarm();
-    std::printf("%s seconds=%.6f matches=%" PRId64 " longest=%.6f walking=%.6f boxes=%d\n", which,
-                t.seconds, t.matches, probe.longest(), probe.longestInWalk(), t.message_boxes);
+    std::printf("%s seconds=%.6f matches=%" PRId64
+                " longest=%.6f walking=%.6f boxes=%d user=%.6f system=%.6f\n",
+                which, t.seconds, t.matches, probe.longest(), probe.longestInWalk(),
+                t.message_boxes, t.user_seconds, t.system_seconds);
   }
   std::printf("scan-done\n");
   std::fflush(stdout);

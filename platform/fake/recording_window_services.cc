@@ -306,10 +306,14 @@ void RecordingWindowServices::atYield(int n, std::function<void()> action) {
 
 void RecordingWindowServices::yield() {
   int number = ++yields;
-  // Every yield here handles events: the scripted actions and on_each_yield.
+  if (events_every > 1 && number % events_every != 0) return;
   if (before_events_) before_events_();
-  auto it = yield_actions_.find(number);
-  if (it != yield_actions_.end()) {
+  // The actions of this yield, and of the yields since the last that handled
+  // events.
+  const int first_due = number - events_every + 1;
+  for (auto it = yield_actions_.lower_bound(first_due);
+       it != yield_actions_.end() && it->first <= number;
+       it = yield_actions_.lower_bound(first_due)) {
     auto actions = std::move(it->second);
     yield_actions_.erase(it);
     for (auto& action : actions) action();

@@ -69,6 +69,10 @@ class RecordingWindowServices : public WindowServices {
   void atYield(int n, std::function<void()> action);
   // Runs at every yield, after the numbered actions.
   std::function<void(int yield_number)> on_each_yield;
+  // Yields handle events (the before-events work, the numbered actions due
+  // by then, on_each_yield) only when their number is a multiple of this,
+  // as a time-sliced event loop runs only on some of them.
+  int events_every = 1;
   // Runs once each time a window is shown modally; the window unloads itself
   // afterwards if the action left it loaded.
   std::function<void(FakeWindow&)> on_modal;

@@ -377,6 +377,29 @@ TYPED_TEST(FileServicesContractTest, DeleteRemovesFilesOnly) {
 
 // --- Record files ----------------------------------------------------------------
 
+// Records written together land each at its place, across the pages of the
+// file and after records written one by one; a length that is not a whole
+// number of records writes nothing.
+TYPED_TEST(FileServicesContractTest, RecordsWrittenTogetherLieAtTheirPlaces) {
+  FileServices& files = this->files();
+  ASSERT_TRUE(files.openRecordFile(1, this->at("list.pth"), 255));
+  const auto record = [](int n) {
+    std::string bytes = "/photos/" + std::to_string(n) + ".jpg";
+    bytes.resize(255, ' ');
+    return bytes;
+  };
+  ASSERT_TRUE(files.writeRecord(1, 1, record(1)));
+  std::string together;
+  for (int n = 2; n <= 70; ++n) together += record(n);  // past four pages of 4 KB
+  ASSERT_TRUE(files.writeRecord(1, 2, together));
+  ASSERT_TRUE(files.writeRecord(1, 71, record(71) + record(72)));
+  EXPECT_EQ(files.openFileLength(1), 72 * 255);
+  for (int n = 1; n <= 72; ++n) ASSERT_EQ(files.readRecord(1, n), record(n)) << n;
+  EXPECT_FALSE(files.writeRecord(1, 73, record(73) + "x"));
+  EXPECT_FALSE(files.writeRecord(1, 73, ""));
+  EXPECT_EQ(files.openFileLength(1), 72 * 255);
+}
+
 TYPED_TEST(FileServicesContractTest, RecordsLieAtTheirPlaces) {
   FileServices& files = this->files();
   const std::string path = this->at("list.pth");

@@ -484,3 +484,110 @@ TEST_F(MainWindowTest, MarkWhoseCompanionDoesNotMatchNamesNothing) {
 
 }  // namespace
 }  // namespace rindova::testing
+
+namespace rindova::testing {
+namespace {
+
+// A walk whose window handles events only on some of its yields, as the
+// time-sliced event loop does: the records found between two of them reach
+// the file together, before the events, so whatever the user sees (the count,
+// a click) is never ahead of what the file keeps.
+struct BatchCase {
+  const char* name;
+  int events_every;
+  bool listed;
+};
+
+class BatchedRecordsTest : public MainWindowTest, public ::testing::WithParamInterface<BatchCase> {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    for (int d = 0; d < 4; ++d) {
+      for (int f = 0; f < 30; ++f) {
+        const std::string folder = "/tree/d" + std::to_string(d);
+        files.addFile(folder + "/p" + std::to_string(f) + ".jpg", "x");
+        files.addFile(folder + "/n" + std::to_string(f) + ".txt", "x");
+      }
+    }
+    // A path longer than a record: its companion entry comes before its mark.
+    files.addFile("/tree/d2/" + std::string(300, 'L') + ".jpg", "x");
+  }
+};
+
+TEST_P(BatchedRecordsTest, FileHoldsEveryCountedRecordWheneverEventsAreHandled) {
+  const BatchCase& c = GetParam();
+  FaultyFileServices faulty(files);
+  StartedWindow w(faulty);
+  w.ui.events_every = c.events_every;
+  int checked = 0;
+  w.ui.on_each_yield = [&](int) {
+    if (!w.state().Scanning) return;
+    const std::string list = files.content("/app/Rindova.pth").value_or("");
+    const std::string companion = files.content("/app/Rindova.lpth").value_or("");
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(w.state().FileCount) * kRecordLength);
+    for (std::int32_t n = 1; n <= w.state().FileCount; ++n) {
+      const std::string_view record =
+          std::string_view(list).substr(static_cast<std::size_t>(n - 1) * kRecordLength,
+                                        kRecordLength);
+      std::string path = decodeRecord(record);
+      if (const auto place = longPathPlace(record)) {
+        ASSERT_LE(place->offset + place->length, static_cast<std::int64_t>(companion.size()));
+        path = companion.substr(static_cast<std::size_t>(place->offset),
+                                static_cast<std::size_t>(place->length));
+      }
+      ASSERT_EQ(path, w.shared.FileList.at(n)) << n;
+    }
+    ++checked;
+  };
+  w.scanJpegs(c.listed ? "/tree/" : "/tree");
+  ASSERT_EQ(w.state().FileCount, 121);
+  EXPECT_GT(checked, 3);
+  w.ui.on_each_yield = nullptr;
+  EXPECT_EQ(listFile().size(), 121u);
+  EXPECT_EQ(StartedWindow(files).state().FileCount, 121);
+  // One write per run of the event loop (and one at the end), not one a match.
+  const int runs = w.ui.yields / c.events_every + 1;
+  EXPECT_LE(faulty.writeRecordCalls(), std::min(runs, 121));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchedRecordsTest,
+                         ::testing::Values(BatchCase{"EveryYieldNested", 1, false},
+                                           BatchCase{"EveryYieldListed", 1, true},
+                                           BatchCase{"EverySeventhNested", 7, false},
+                                           BatchCase{"EverySeventhListed", 7, true},
+                                           BatchCase{"EveryFortiethListed", 40, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A write of several records that fails (the disk filled up meanwhile) ends
+// the writing: the file keeps the records of the writes before it, the
+// message says how many, and every page comes from memory.
+TEST_F(FailingListTest, FailedWriteOfSeveralRecordsKeepsTheWritesBefore) {
+  photos(320);
+  failing.emplace(faulty);
+  failing->ui.decoder = [&](std::string_view path) -> std::optional<Size> {
+    if (!files.exists(path)) return std::nullopt;
+    return Size{32, 32};
+  };
+  failing->ui.events_every = 10;
+  faulty.failWriteRecordCall(3);
+  failing->scanJpegs("/photos");
+  ASSERT_EQ(failing->state().FileCount, 320);
+  const std::vector<std::string> written = listFile();
+  ASSERT_GT(written.size(), 1u);
+  ASSERT_LT(written.size(), 320u);
+  for (std::size_t i = 0; i < written.size(); ++i)
+    ASSERT_EQ(written[i], "/photos/img" + std::to_string(i + 1) + ".jpg");
+  EXPECT_TRUE(failing->state().PagesFromMemory);
+  EXPECT_EQ(failing->state().RecordsKept, static_cast<std::int32_t>(written.size()));
+  ASSERT_EQ(failing->ui.messages.size(), 1u);
+  EXPECT_NE(failing->ui.messages[0].find("320 件中 " + std::to_string(written.size()) + " 件"),
+            std::string::npos)
+      << failing->ui.messages[0];
+  failing->ui.events_every = 1;
+  click("Cmd_Next");
+  expectPage(99, 98);
+  EXPECT_EQ(reloadedCount(), static_cast<int>(written.size()));
+}
+
+}  // namespace
+}  // namespace rindova::testing
