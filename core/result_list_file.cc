@@ -120,7 +120,6 @@ void writePendingRecords(MainContext& ctx) {
   state.PendingRecords.clear();
 }
 
-
 bool openListForReading(MainContext& ctx) {
   const std::string list = resultListPath(ctx.files);
   return FileExists(ctx.files, list) &&

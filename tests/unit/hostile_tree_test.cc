@@ -312,16 +312,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SlowReadSignTest,
     ::testing::Values(
         SignCase{"FastReads", {{5, false}, {8, false}, {90, true}, {100, true}}, false},
-        SignCase{"ThreeSlowReadsTheLaterSleptIn", {{5, false}, {900, false}, {2000, true}, {900, true}},
+        SignCase{"ThreeSlowReadsTheLaterSleptIn",
+                 {{5, false}, {900, false}, {2000, true}, {900, true}},
                  true},
         SignCase{"TwoSlowReads", {{5, false}, {900, true}, {2000, true}}, false},
-        SignCase{"SlowReadsApart", {{900, true}, {900, true}, {5, true}, {900, true}, {900, true}},
+        SignCase{"SlowReadsApart",
+                 {{900, true}, {900, true}, {5, true}, {900, true}, {900, true}},
                  false},
         // Made long by the scheduler: the thread never slept.
-        SignCase{"SlowReadsOfABusyMachine", {{900, false}, {900, false}, {700, false}, {800, false}},
+        SignCase{"SlowReadsOfABusyMachine",
+                 {{900, false}, {900, false}, {700, false}, {800, false}},
                  false},
         SignCase{"OneWatchedReadDidNotSleep",
-                 {{900, true}, {800, true}, {700, false}, {900, true}}, false}),
+                 {{900, true}, {800, true}, {700, false}, {900, true}},
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How the subfolders not entered yet change once they have been read ahead.

@@ -526,9 +526,8 @@ TEST_P(BatchedRecordsTest, FileHoldsEveryCountedRecordWheneverEventsAreHandled) 
     const std::string companion = files.content("/app/Rindova.lpth").value_or("");
     ASSERT_EQ(list.size(), static_cast<std::size_t>(w.state().FileCount) * kRecordLength);
     for (std::int32_t n = 1; n <= w.state().FileCount; ++n) {
-      const std::string_view record =
-          std::string_view(list).substr(static_cast<std::size_t>(n - 1) * kRecordLength,
-                                        kRecordLength);
+      const std::string_view record = std::string_view(list).substr(
+          static_cast<std::size_t>(n - 1) * kRecordLength, kRecordLength);
       std::string path = decodeRecord(record);
       if (const auto place = longPathPlace(record)) {
         ASSERT_LE(place->offset + place->length, static_cast<std::int64_t>(companion.size()));
