@@ -11,10 +11,16 @@
 # Builds the "fuzz" preset (clang, -fsanitize=fuzzer,address,undefined).
 # Each target starts from a copy of the committed seed corpus, with the
 # dictionary of JPEG/GIF/BMP/ICO markers and WMF record types, under
-# -rss_limit_mb=2048 -timeout=2; leaks are not reported (the system's
-# fontconfig keeps its caches to the end).  Findings are kept in
-# <work>/<target>/findings: crash-*, oom-*, timeout-* and slow-unit-*
-# (over 1 s).  A finding, once fixed, goes into tests/fuzz/corpus, which the
+# -rss_limit_mb=2048; leaks are not reported (the system's fontconfig keeps
+# its caches to the end).  Both targets decode each input as the program
+# does, for a cell within the cell's decode time (1 s) and for the viewer
+# within the viewer's (2 s): an input may rightly take those 3 s, plus
+# what the record or read in hand when a deadline passes still takes (one
+# record's work stays within the player's bound, 1.5 s, slower under the
+# sanitizers).  So a unit is slow past 6 s and timed out past 10 s, and
+# either means that a deadline failed to stop a decode.  Findings are kept
+# in <work>/<target>/findings: crash-*, oom-*, timeout-* and slow-unit-*.
+# A finding, once fixed, goes into tests/fuzz/corpus, which the
 # bounded run of CI (fuzz.picture_fuzz) replays.  Exits 1 when anything was
 # found.
 set -euo pipefail
@@ -32,11 +38,11 @@ for t in "${targets[@]}"; do
   # kept beside its log.
   (
     start=$SECONDS
+    code=0
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "build/fuzz/$t" \
-      "${length[@]}" -rss_limit_mb=2048 -timeout=2 -report_slow_units=1 \
+      "${length[@]}" -rss_limit_mb=2048 -timeout=10 -report_slow_units=6 \
       -dict=tests/fuzz/pictures.dict -artifact_prefix="$work/$t/findings/" \
-      -print_final_stats=1 "$work/$t/corpus" >"$work/$t/log.txt" 2>&1
-    code=$?
+      -print_final_stats=1 "$work/$t/corpus" >"$work/$t/log.txt" 2>&1 || code=$?
     echo $((SECONDS - start)) >"$work/$t/seconds"
     exit $code
   ) &

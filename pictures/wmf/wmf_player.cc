@@ -68,6 +68,8 @@ Player::Player(QPainter& painter, const WmfHeader& header, const Frame& frame, Q
   dc_.mapping.viewport_ext = QPointF(frame.natural.width(), frame.natural.height());
   painter_.setRenderHint(QPainter::Antialiasing);
   painter_.setRenderHint(QPainter::TextAntialiasing);
+  // The picture's memory becomes real as it is drawn on (wmf_limits.h).
+  spendWork(kFirstTouchNs * output.width() * output.height());
 }
 
 QPointF Player::scaleOut() const {

@@ -65,6 +65,7 @@ double ellipseAngle(QPointF centre, QPointF p, double rx, double ry) {
 // from its flattened outline clipped to the picture.
 struct ShapeWork {
   double cells = 0;      // pixel cells its edges cross
+  double sloped = 0;     // cells x rows of each edge neither level nor upright
   double edge_rows = 0;  // rows its edges cross, summed over the edges
   double length = 0;     // of its outline
   double rows = 1;       // rows it spans
@@ -85,9 +86,11 @@ ShapeWork measureShape(const QPainterPath& path, const QRectF& picture, bool clo
       const double dx = std::abs(b.x() - a.x());
       const double dy = std::abs(b.y() - a.y());
       w.cells += dx + dy + 1;
+      if (dx >= 1 && dy >= 1) w.sloped += (dx + dy + 1) * (dy + 1);
       w.edge_rows += dy + 1;
-      w.length += std::hypot(polygon[i % n].x() - polygon[i - 1].x(),
-                             polygon[i % n].y() - polygon[i - 1].y());
+      // What lies beyond the picture is cut off before drawing: it runs
+      // along the picture's edge.
+      w.length += std::hypot(b.x() - a.x(), b.y() - a.y());
     }
   }
   const QRectF box = path.controlPointRect().intersected(picture);
@@ -198,31 +201,41 @@ void Player::prepare(bool with_pen, bool with_brush) {
 }
 
 // A shape whose anti-aliased drawing would cost more than
-// kMaxAntialiasedShapeNs, and whose edges cross each row many times (a
-// self-crossing polygon, not a large circle), is drawn without
-// anti-aliasing, at a small part of the cost.
+// kMaxAntialiasedShapeNs (a self-crossing polygon, a wide outline down a
+// large picture; not an ordinary circle) is drawn without anti-aliasing, at
+// a small part of the cost.
 bool Player::drawShape(const QPainterPath& path, bool fill, bool closed) {
   const double pen = (dc_.pen.style & kPsStyleMask) == kPsNull ? 0 : penWidth();
   const QRectF picture = QRectF(bounds_).adjusted(-pen, -pen, pen, pen);
   const ShapeWork w = measureShape(path, picture, closed);
-  const bool filled = fill && closed && brush().style() != Qt::NoBrush;
+  const QBrush shape_brush = brush();
+  const bool filled = fill && closed && shape_brush.style() != Qt::NoBrush;
+  const bool wide = pen > 1;
+  const bool thin = pen > 0 && !wide;
   // A pen of one pixel is drawn as a line; a wider one is filled as the
   // outline around the path, whose edges cross each row twice as often.
   const double stroke_area =
       w.length * std::min(pen, std::hypot(picture.width(), picture.height()));
+  const double crossings = std::max(1.0, w.edge_rows / w.rows);
   // Edges crossing a row beyond an ordinary shape's make the fill
   // superlinear.
-  auto antialiasedFill = [&](double outlines) {
-    const double excess = std::max(0.0, outlines * w.edge_rows / w.rows - kPlainCrossingsPerRow);
-    return outlines * (kCellNs * w.cells + kAntialiasedCellNs * w.cells * excess);
+  auto excess = [&](double outlines) {
+    return kAntialiasedCellNs * w.cells *
+           std::max(0.0, outlines * crossings - kPlainCrossingsPerRow);
   };
-  const double aa = (filled ? antialiasedFill(1) : 0) + (pen > 1 ? antialiasedFill(2) : 0);
-  const double covered = kAreaNs * ((filled ? w.area : 0) + stroke_area);
+  const double aa_fill = filled ? kCellNs * w.cells + excess(1) : 0;
+  const double aa_stroke = wide ? 2 * (kCellNs * w.cells + kStrokeRowNs * w.sloped) *
+                                          std::pow(crossings, kStrokeCrossingPower) +
+                                      2 * excess(2)
+                                : (thin ? kThinLineCellNs * w.cells : 0);
+  const double aa = aa_fill + aa_stroke;
+  const bool patterned = shape_brush.style() != Qt::SolidPattern;
+  const double covered =
+      kAreaNs * ((filled ? w.area * (patterned ? 2 : 1) : 0) + (wide ? stroke_area : 0));
   const bool antialiased = aa <= kMaxAntialiasedShapeNs;
-  const double cost = antialiased
-                          ? aa + covered
-                          : kAliasedEdgeRowNs * w.edge_rows * (filled ? 1 : 0) +
-                                kAliasedEdgeRowNs * 2 * w.edge_rows * (pen > 1 ? 1 : 0) + covered;
+  const double aliased = kAliasedEdgeRowNs * w.edge_rows * ((filled ? 1 : 0) + (wide ? 2 : 0)) +
+                         (thin ? kAliasedCellNs * w.cells : 0);
+  const double cost = (antialiased ? aa : aliased) + covered;
   if (!spendWork(cost)) return false;
   prepare(true, fill && closed);
   painter_.setRenderHint(QPainter::Antialiasing, antialiased);

@@ -127,6 +127,8 @@ std::vector<std::pair<QString, QByteArray>> seeds() {
     b.setMapMode(2).rectangle(0, 0, 100, -100).setMapMode(7).ellipse(0, 0, 50, 50);
     out.emplace_back("wmf-plain-mapping.wmf", b.plain());
   }
+  // Outlines whose sloped edges run down a 64-Mpixel frame.
+  out.emplace_back("wmf-stroked-zigzag.wmf", t::strokedZigzagWmf(8, 8192, 20));
   return out;
 }
 

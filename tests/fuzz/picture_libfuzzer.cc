@@ -1,7 +1,7 @@
 // libFuzzer target: one input as a picture file, decoded for a cell and for
 // the viewer with the loader's own bounds and deadlines.  Built only by the
 // "fuzz" preset (clang, -fsanitize=fuzzer,address,undefined); run by
-// bench/fuzz/run_fuzzers.sh.
+// bench/hostile/run_fuzzers.sh.
 
 #include <unistd.h>
 

@@ -1,11 +1,14 @@
-// libFuzzer target: one input as a metafile, played at its natural size and
-// onto a 32 x 32 cell within the player's bounds of work.  Built only by
-// the "fuzz" preset; run by bench/fuzz/run_fuzzers.sh.
+// libFuzzer target: one input as a metafile, played as the program plays
+// it: at its natural size within the viewer's decode time, and onto a
+// 32 x 32 cell within the cell's, besides the player's bounds of work.
+// Built only by the "fuzz" preset; run by bench/hostile/run_fuzzers.sh.
 
 #include <QGuiApplication>
 #include <QSize>
+#include <chrono>
 #include <cstdint>
 
+#include "pictures/picture_limits.h"
 #include "pictures/wmf/render_wmf.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -15,8 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using std::chrono::steady_clock;
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  rindova::qt::renderWmf(bytes);
-  rindova::qt::renderWmf(bytes, QSize(32, 32));
+  if (const auto natural = rindova::qt::wmfNaturalSize(bytes))
+    rindova::qt::renderWmf(bytes, *natural, steady_clock::now() + rindova::qt::kViewerDecodeTime);
+  rindova::qt::renderWmf(bytes, QSize(32, 32), steady_clock::now() + rindova::qt::kCellDecodeTime);
   return 0;
 }

@@ -4,8 +4,8 @@
 // profiled JPEGs, pictures inside metafiles), marker floods are handed on
 // without the flood, the shared budget counts every share, a metafile's
 // bitmap is read only as the kind its record names and stops at the
-// deadline, and a real photograph or a real-world metafile passes every
-// bound whole.
+// deadline, outlines too costly to smooth are drawn plain, and a real
+// photograph or a real-world metafile passes every bound whole.
 
 #include <QtTest>
 #include <chrono>
@@ -258,6 +258,46 @@ class HostileInputTest : public QObject {
     const auto start = std::chrono::steady_clock::now();
     const QImage cut = q::renderWmf(slow, QSize(100, 100), start + 20ms);
     QVERIFY(cut.isNull() || middleOf(cut) != "white");
+  }
+
+  // An anti-aliased wide outline costs with the square of each sloped
+  // edge's length: a zig-zag down a 64-Mpixel frame took 1.4 s a record,
+  // past any deadline, while the player charged it 40 ms.  Such outlines
+  // are drawn without anti-aliasing; a circle's outline of the same pen
+  // (many short edges) and the same zig-zag on a small frame keep theirs.
+  void longSlopedOutlinesDrawnPlain_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("smooth");
+    QTest::newRow("zig-zag of 8 points, 20-pixel pen, 8192 frame")
+        << t::strokedZigzagWmf(8, 8192, 20) << 4000 << false;
+    QTest::newRow("V of 3 points, 246-pixel pen, 8192 frame")
+        << t::strokedZigzagWmf(3, 8192, 246) << 4000 << false;
+    QTest::newRow("zig-zag of 8 points, 20-pixel pen, 512 frame")
+        << t::strokedZigzagWmf(8, 512, 20) << 250 << true;
+    t::WmfBuilder circle;
+    circle.createPen(0, 20, Qt::blue).select(0).createBrush(1, Qt::red).select(1);
+    circle.ellipse(1000, 1000, 7000, 7000);
+    QTest::newRow("circle, 20-pixel pen, 8192 frame")
+        << circle.placeable(0, 0, 8192, 8192, 96) << 2000 << true;
+  }
+  void longSlopedOutlinesDrawnPlain() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, row);
+    QFETCH(bool, smooth);
+    const QImage image = q::renderWmf(bytes);
+    QVERIFY(!image.isNull());
+    int drawn = 0;
+    int partly = 0;
+    for (int y = row; y < row + 4; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        drawn += qAlpha(line[x]) != 0 ? 1 : 0;
+        partly += qAlpha(line[x]) != 0 && qAlpha(line[x]) != 255 ? 1 : 0;
+      }
+    }
+    QVERIFY(drawn > 0);
+    QCOMPARE(partly > 0, smooth);
   }
 
   // A top-down bitmap holds as much as the same picture stored bottom-up.

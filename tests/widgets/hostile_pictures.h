@@ -244,6 +244,20 @@ inline QByteArray zigzagWmf(int points, int frame, int pen) {
   return b.placeable(0, 0, frame, frame, 96);
 }
 
+// A placeable metafile of frame x frame pixels holding one polyline of
+// `points` vertices that zig-zags from the top edge to the bottom one,
+// drawn with a pen `pen` pixels wide: every edge of its outline is sloped
+// and runs down the whole picture.
+inline QByteArray strokedZigzagWmf(int points, int frame, int pen) {
+  WmfBuilder b;
+  b.createPen(0, pen, Qt::blue).select(0);
+  QVector<QPoint> zigzag;
+  for (int i = 0; i < points; ++i)
+    zigzag << QPoint((i * (frame - 1)) / std::max(points - 1, 1), i % 2 == 0 ? 0 : frame - 1);
+  b.polyline(zigzag);
+  return b.placeable(0, 0, frame, frame, 96);
+}
+
 // A placeable metafile of frame x frame pixels whose text records draw
 // `lines` lines of 100 Japanese characters each, em pixels high.
 inline QByteArray textWmf(int lines, int em, int frame) {
