@@ -159,7 +159,12 @@ void CellPrefetcher::run(const Ticket& job, bool idle) {
   }
   // Up to the late bound: the page fill decides when it stops waiting.
   const Deadline deadline = Clock::now() + kLateCellDecodeTime;
-  QImage image = decoder_(job->path, deadline, job->stop.get_token());
+  if (idle) job->yielding->giveWay();
+  QImage image;
+  {
+    const DecodeShare::Scope scope(job->yielding);
+    image = decoder_(job->path, deadline, job->stop.get_token());
+  }
   // Kept only when the file is still the one it was when named.
   const bool keep = !image.isNull() && job->identity && identityOf(job->path) == job->identity;
   bool was_late = false;
@@ -248,6 +253,7 @@ bool CellPrefetcher::giveUp(const Ticket& ticket) {
       return false;
     }
     ticket->late = true;
+    ticket->yielding->giveWay();
     late_.push_back(ticket);
   }
   // The worker it holds is no longer counted: the fill keeps all of them.

@@ -21,12 +21,14 @@
 // kLateCellDecodeTime, and fills its cell when it comes, while fewer than
 // kMostLateDecodes others do; beyond that it is stopped.  The late ones
 // give way: each is stopped when its cell is emptied or a new page is
-// named, and each runs on a thread the pool does not count, so the page
-// fill keeps every worker.
+// named, or when a decode waited for needs the budget it holds
+// (decode_budget.h), and each runs on a thread the pool does not count, so
+// the page fill keeps every worker.
 //
 // prefetchIdle() names the cells of the next page: workers of idle
 // priority (they run only on cores nothing else wants) decode the ones not
-// kept and keep them; cancelIdle() (any click) and prefetch() stop them.
+// kept and keep them; cancelIdle() (any click) and prefetch() stop them,
+// and they give way to any decode waited for.
 //
 // The public calls are made from one thread (the user-interface thread);
 // the destructor stops and waits for the running decodes.
@@ -48,6 +50,7 @@
 
 #include "pictures/cell_cache.h"
 #include "pictures/deadline.h"
+#include "pictures/decode_budget.h"
 #include "pictures/file_identity.h"
 #include "pictures/picture_loader.h"
 
@@ -143,6 +146,9 @@ struct CellPrefetcher::Job {
   std::optional<FileIdentity> identity;
   std::optional<std::chrono::steady_clock::time_point> started;
   std::stop_source stop;
+  // Gives way to the decodes waited for once late, or from the start when
+  // of the next page (decode_budget.h).
+  std::shared_ptr<YieldingDecode> yielding = std::make_shared<YieldingDecode>(stop);
   QImage image;
 };
 

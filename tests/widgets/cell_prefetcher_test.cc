@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "pictures/decode_budget.h"
 #include "pictures/picture_loader.h"
 #include "tests/widgets/picture_files.h"
 
@@ -97,6 +98,27 @@ struct Gate {
   }
 };
 
+// A prefetcher of `threads` workers over a counting decoder that holds
+// the decodes of the paths `held` picks at a gate.
+struct Rig {
+  Gate gate;
+  CountingDecoder counting;
+  CellPrefetcher prefetcher;
+
+  explicit Rig(int threads, const std::function<bool(const std::string&)>& held = nullptr,
+               std::size_t kept = CellPrefetcher::kKeptCells)
+      : prefetcher(counting.decoder(), threads, kept) {
+    if (held)
+      counting.instead = [this, held](const std::string& p,
+                                      const std::stop_token& stop) -> std::optional<QImage> {
+        if (held(p)) return gate.hold(p, stop);
+        return std::nullopt;
+      };
+  }
+};
+
+bool isSlow(const std::string& p) { return p == "slow"; }
+
 QImage collect(CellPrefetcher& prefetcher, const std::string& path) {
   const auto ticket = prefetcher.claim(path);
   if (!ticket || !prefetcher.finished(ticket, 10s)) return {};
@@ -148,8 +170,8 @@ class CellPrefetcherTest : public QObject {
   void initTestCase() { QVERIFY(dir_.isValid()); }
 
   void keptPicturesComeBackWithoutADecode() {
-    CountingDecoder counting;
-    CellPrefetcher prefetcher(counting.decoder(), 2);
+    Rig rig(2);
+    auto& [gate, counting, prefetcher] = rig;
     const std::string a = bmp("kept-a.bmp", Qt::red);
     const std::string b = bmp("kept-b.bmp", Qt::blue);
     prefetcher.prefetch({a, b});
@@ -178,8 +200,8 @@ class CellPrefetcherTest : public QObject {
   }
   void changedFileIsDecodedAgain() {
     QFETCH(QString, change);
-    CountingDecoder counting;
-    CellPrefetcher prefetcher(counting.decoder(), 2);
+    Rig rig(2);
+    auto& [gate, counting, prefetcher] = rig;
     const std::string p = bmp(("changed-" + change.toStdString() + ".bmp").c_str(), Qt::red);
     prefetcher.prefetch({p});
     QCOMPARE(collect(prefetcher, p).pixelColor(5, 5), QColor(Qt::red));
@@ -213,8 +235,8 @@ class CellPrefetcherTest : public QObject {
   // A decode that failed (the budget, the deadline) is tried again; so is
   // one whose file changed while it ran.
   void onlyWholeDecodesOfAnUnchangedFileAreKept() {
-    CountingDecoder counting;
-    CellPrefetcher prefetcher(counting.decoder(), 1);
+    Rig rig(1);
+    auto& [gate, counting, prefetcher] = rig;
     const std::string failed = bmp("failed-once.bmp", Qt::red);
     const std::string moving = bmp("changed-while-decoded.bmp", Qt::red);
     bool failed_yet = false;
@@ -242,8 +264,8 @@ class CellPrefetcherTest : public QObject {
   }
 
   void theLeastRecentlyUsedGoesFirst() {
-    CountingDecoder counting;
-    CellPrefetcher prefetcher(counting.decoder(), 1, 2);
+    Rig rig(1, nullptr, 2);
+    auto& [gate, counting, prefetcher] = rig;
     const std::string a = bmp("lru-a.bmp", Qt::red);
     const std::string b = bmp("lru-b.bmp", Qt::green);
     const std::string c = bmp("lru-c.bmp", Qt::blue);
@@ -262,8 +284,8 @@ class CellPrefetcherTest : public QObject {
   }
 
   void nextPageIsDecodedWhileIdleAndKept() {
-    CountingDecoder counting;
-    CellPrefetcher prefetcher(counting.decoder(), 2);
+    Rig rig(2);
+    auto& [gate, counting, prefetcher] = rig;
     const std::string a = bmp("idle-a.bmp", Qt::red);
     const std::string b = bmp("idle-b.bmp", Qt::blue);
     prefetcher.prefetchIdle({a, b});
@@ -284,14 +306,8 @@ class CellPrefetcherTest : public QObject {
   }
   void nextPageStopsAtAClickOrAPage() {
     QFETCH(bool, by_click);
-    Gate gate;
-    CountingDecoder counting;
-    counting.instead = [&](const std::string& p,
-                           const std::stop_token& stop) -> std::optional<QImage> {
-      if (p == "slow") return gate.hold(p, stop);
-      return std::nullopt;
-    };
-    CellPrefetcher prefetcher(counting.decoder(), 1);
+    Rig rig(1, isSlow);
+    auto& [gate, counting, prefetcher] = rig;
     const std::string waiting = bmp("idle-waiting.bmp", Qt::red);
     prefetcher.prefetchIdle({"slow", waiting});
     QVERIFY(gate.waitStarted("slow"));
@@ -308,14 +324,8 @@ class CellPrefetcherTest : public QObject {
   // The fill gives a decode up: it goes on, on a thread of its own (the
   // one worker still decodes the next cell), and its picture comes later.
   void givenUpDecodeGoesOnBesideTheFill() {
-    Gate gate;
-    CountingDecoder counting;
-    counting.instead = [&](const std::string& p,
-                           const std::stop_token& stop) -> std::optional<QImage> {
-      if (p == "slow") return gate.hold(p, stop);
-      return std::nullopt;
-    };
-    CellPrefetcher prefetcher(counting.decoder(), 1);
+    Rig rig(1, isSlow);
+    auto& [gate, counting, prefetcher] = rig;
     const std::string next = bmp("after-slow.bmp", Qt::red);
     prefetcher.prefetch({"slow", next});
     const auto slow = prefetcher.claim("slow");
@@ -335,13 +345,8 @@ class CellPrefetcherTest : public QObject {
   // emptied or another page is named.
   void lateDecodesAreBoundedAndStopWithTheirPage() {
     constexpr int kLate = CellPrefetcher::kMostLateDecodes;
-    Gate gate;
-    CountingDecoder counting;
-    counting.instead = [&](const std::string& p,
-                           const std::stop_token& stop) -> std::optional<QImage> {
-      return gate.hold(p, stop);
-    };
-    CellPrefetcher prefetcher(counting.decoder(), kLate + 1);
+    Rig rig(kLate + 1, [](const std::string&) { return true; });
+    auto& [gate, counting, prefetcher] = rig;
     std::vector<std::string> paths;
     for (int i = 0; i <= kLate; ++i) paths.push_back("late" + std::to_string(i));
     prefetcher.prefetch(paths);
@@ -358,6 +363,68 @@ class CellPrefetcherTest : public QObject {
     prefetcher.prefetch({});  // another page
     for (int i = 1; i < kLate; ++i) QVERIFY(gate.waitStopped(paths[i]));
     for (const auto& ticket : tickets) QVERIFY(prefetcher.result(ticket).isNull());
+  }
+
+  // A decode that gives way (late, or of the next page) and holds most of
+  // the decode budget is asked to stop when a decode waited for needs the
+  // budget (the viewer's, a later cell of the page), which is then granted;
+  // a cell still waited for keeps its share.
+  void decodesGivingWayReturnTheBudget_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("needer");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("late cell, for the viewer") << "late"
+                                               << "viewer" << true;
+    QTest::newRow("late cell, for a later cell of its page") << "late"
+                                                             << "cell" << true;
+    QTest::newRow("next page's cell, for the viewer") << "idle"
+                                                      << "viewer" << true;
+    QTest::newRow("cell still waited for, for the viewer") << "waited"
+                                                           << "viewer" << false;
+  }
+  void decodesGivingWayReturnTheBudget() {
+    QFETCH(QString, holder);
+    QFETCH(QString, needer);
+    QFETCH(bool, granted);
+    const std::int64_t most = rindova::qt::DecodeShare::totalBytes() * 3 / 4;
+    // One worker: the later cell starts once the late decode leaves it.
+    Rig rig(1);
+    auto& [gate, counting, prefetcher] = rig;
+    counting.instead = [&rig, most](const std::string& p,
+                                    const std::stop_token& stop) -> std::optional<QImage> {
+      if (p == "holder") {
+        const rindova::qt::DecodeShare share(most, rindova::qt::kNoDeadline, stop);
+        if (!share.granted()) return QImage();
+        return rig.gate.hold(p, stop);
+      }
+      const rindova::qt::DecodeShare share(most, std::chrono::steady_clock::now() + 5s, stop);
+      return share.granted() ? t::filled(1, 1, Qt::blue) : QImage();
+    };
+    CellPrefetcher::Ticket held;
+    if (holder == "idle") {
+      prefetcher.prefetchIdle({"holder"});
+    } else {
+      prefetcher.prefetch(needer == "cell" ? std::vector<std::string>{"holder", "needer"}
+                                           : std::vector<std::string>{"holder"});
+      held = prefetcher.claim("holder");
+    }
+    QVERIFY(gate.waitStarted("holder"));
+    if (holder == "late") QVERIFY(prefetcher.giveUp(held));
+    bool got = false;
+    if (needer == "viewer") {
+      // A thread of its own, as the viewer decodes.
+      const auto wait = holder == "waited" ? 300ms : 5s;
+      std::thread viewer([&] {
+        const rindova::qt::DecodeShare share(most, std::chrono::steady_clock::now() + wait);
+        got = share.granted();
+      });
+      viewer.join();
+    } else {
+      got = collect(prefetcher, "needer").pixelColor(0, 0) == QColor(Qt::blue);
+    }
+    QCOMPARE(got, granted);
+    if (granted) QVERIFY(gate.waitStopped("holder"));
+    gate.release();
   }
 };
 
