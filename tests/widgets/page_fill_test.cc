@@ -8,7 +8,9 @@
 // page was left.
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -74,6 +76,29 @@ struct WatchedDecoder {
   }
 };
 
+// The main window on the real Qt backend, in an application folder of its
+// own, started; its cells decoded by `prefetcher` (by default as the
+// program decodes them, for the screen's pixel ratio).
+struct StartedWindow {
+  PosixFileServices files;
+  qt::QtWindowServices ui;
+  SharedValues shared;
+  MainWindow main;
+
+  StartedWindow(const QString& app, std::unique_ptr<qt::CellPrefetcher> prefetcher)
+      : files(app.toStdString()),
+        ui(prefetcher ? std::move(prefetcher)
+                      : std::make_unique<qt::CellPrefetcher>(
+                            qt::cellSideFor(QGuiApplication::primaryScreen()->devicePixelRatio()))),
+        main(files, ui, shared) {
+    main.start();
+  }
+  // The start-up reload, which shows page 1 of the result list.
+  void reload() { main.handleEvent({"Timer1", -1, EventKind::Timer}); }
+  void click(const char* control) { main.handleEvent({control, -1, EventKind::Click}); }
+  PictureHolder& cell(int n) { return main.window().picture("pImage", n); }
+};
+
 }  // namespace
 
 class PageFillTest : public QObject {
@@ -101,38 +126,37 @@ class PageFillTest : public QObject {
     list.write(records.data(), static_cast<qint64>(records.size()));
   }
 
+  // A window over a result list of n photographs (none: no list) in the
+  // application folder `name`.
+  std::unique_ptr<StartedWindow> open(const char* name, int n,
+                                      std::unique_ptr<qt::CellPrefetcher> prefetcher = nullptr) {
+    const QString app = dir_.filePath(name);
+    if (!QDir().mkpath(app)) return nullptr;
+    if (n > 0) makeList(app, n);
+    return std::make_unique<StartedWindow>(app, std::move(prefetcher));
+  }
+
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
 
   void reloadShowsEveryCellWhenItReturns() {
-    const QString app = dir_.filePath("app-reload");
-    QVERIFY(QDir().mkpath(app));
-    makeList(app, 120);
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    main.handleEvent({"Timer1", -1, EventKind::Timer});
+    const auto w = open("app-reload", 120);
+    QVERIFY(w);
+    w->reload();
     for (int n = 1; n <= 98; ++n) {
-      auto& cell = main.window().picture("pImage", n);
-      QVERIFY2(cell.hasPicture(), std::to_string(n).c_str());
-      QCOMPARE(cell.pictureSize(), (std::optional<Size>{Size{32, 32}}));
+      QVERIFY2(w->cell(n).hasPicture(), std::to_string(n).c_str());
+      QCOMPARE(w->cell(n).pictureSize(), (std::optional<Size>{Size{32, 32}}));
     }
-    QCOMPARE(main.state().PagePaths[98], dir_.filePath("p98.jpg").toStdString());
+    QCOMPARE(w->main.state().PagePaths[98], dir_.filePath("p98.jpg").toStdString());
 
     // The next page replaces every cell; its 22 pictures arrive, the rest
     // stay empty.
-    main.handleEvent({"Cmd_Next", -1, EventKind::Click});
-    QVERIFY(main.window().picture("pImage", 22).hasPicture());
-    QVERIFY(!main.window().picture("pImage", 23).hasPicture());
+    w->click("Cmd_Next");
+    QVERIFY(w->cell(22).hasPicture());
+    QVERIFY(!w->cell(23).hasPicture());
   }
 
   void cellEmptiedBeforeItsPictureArrivesStaysEmpty() {
-    const QString app = dir_.filePath("app-cancel");
-    QVERIFY(QDir().mkpath(app));
-    makeList(app, 3);
-    QFile::remove(app + "/Rindova.pth");  // the start-up reload leaves the cells alone
     // Large enough that its decode is still running when the cell asks.
     QImage big(4000, 3000, QImage::Format_RGB32);
     for (int y = 0; y < big.height(); ++y)
@@ -140,15 +164,14 @@ class PageFillTest : public QObject {
         big.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
     const QString big_path = dir_.filePath("big.jpg");
     QVERIFY(big.save(big_path, "JPEG", 95));
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
+    // No result list: the start-up reload leaves the cells alone.
+    const auto w = open("app-cancel", 0);
+    QVERIFY(w);
+    auto& ui = w->ui;
     const std::string path = big_path.toStdString();
     const std::string paths[] = {path};
     ui.prefetchCellPictures(paths);
-    auto& cell = main.window().picture("pImage", 1);
+    auto& cell = w->cell(1);
     QVERIFY(cell.loadPicture(path));
     cell.clearPicture();
     for (int i = 0; i < 50; ++i) ui.yield();
@@ -160,17 +183,11 @@ class PageFillTest : public QObject {
   // Page 1, page 2, page 1 again: the second showing of page 1 decodes
   // nothing, and a picture changed on disk meanwhile shows as it is now.
   void pageSeenAgainFillsFromWhatWasKept() {
-    const QString app = dir_.filePath("app-seen");
-    QVERIFY(QDir().mkpath(app));
-    makeList(app, 200);
     WatchedDecoder decoder;
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui(decoder.prefetcher());
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    main.handleEvent({"Timer1", -1, EventKind::Timer});
-    main.handleEvent({"Cmd_Next", -1, EventKind::Click});
+    const auto w = open("app-seen", 200, decoder.prefetcher());
+    QVERIFY(w);
+    w->reload();
+    w->click("Cmd_Next");
     // Cell 5 of page 1 now holds another picture, written beside it and
     // renamed over it, as an editor saves.
     QImage changed(400, 300, QImage::Format_RGB32);
@@ -178,13 +195,12 @@ class PageFillTest : public QObject {
     const QString fresh = dir_.filePath("p5.jpg.new");
     QVERIFY(changed.save(fresh, "JPEG", 95));
     QVERIFY(::rename(fresh.toLocal8Bit().constData(), photo(5).c_str()) == 0);
-    main.handleEvent({"Cmd_Befor", -1, EventKind::Click});
+    w->click("Cmd_Befor");
     for (int n = 1; n <= 98; ++n) {
-      auto& cell = main.window().picture("pImage", n);
-      QVERIFY2(cell.hasPicture(), std::to_string(n).c_str());
+      QVERIFY2(w->cell(n).hasPicture(), std::to_string(n).c_str());
       QCOMPARE(decoder.count(photo(n)), n == 5 ? 2 : 1);
     }
-    auto* cell5 = dynamic_cast<qt::QtImageCell*>(&main.window().picture("pImage", 5));
+    auto* cell5 = dynamic_cast<qt::QtImageCell*>(&w->cell(5));
     QVERIFY(cell5);
     QCOMPARE(cell5->picture().pixelColor(16, 16), QColor(Qt::white));
     QVERIFY(cell5->picture() == qt::decodePicture(photo(5), qt::PictureUse::Cell));
@@ -193,66 +209,48 @@ class PageFillTest : public QObject {
   // Once page 1 is filled and the window idle, page 2 is decoded; asked
   // for, it shows at once, with no decode of its own.
   void nextPageIsReadyWhenAskedFor() {
-    const QString app = dir_.filePath("app-next");
-    QVERIFY(QDir().mkpath(app));
-    makeList(app, 120);
     WatchedDecoder decoder;
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui(decoder.prefetcher());
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    main.handleEvent({"Timer1", -1, EventKind::Timer});
+    const auto w = open("app-next", 120, decoder.prefetcher());
+    QVERIFY(w);
+    w->reload();
     QTest::qWait(1);  // the event loop, idle
-    QVERIFY(ui.cellPrefetcher().idleDone(10s));
-    main.handleEvent({"Cmd_Next", -1, EventKind::Click});
+    QVERIFY(w->ui.cellPrefetcher().idleDone(10s));
+    w->click("Cmd_Next");
     for (int i = 99; i <= 120; ++i) {
-      QVERIFY2(main.window().picture("pImage", i - 98).hasPicture(), std::to_string(i).c_str());
+      QVERIFY2(w->cell(i - 98).hasPicture(), std::to_string(i).c_str());
       QCOMPARE(decoder.count(photo(i)), 1);
     }
   }
 
   // A click anywhere stops the next page's decodes.
   void clickStopsTheNextPage() {
-    const QString app = dir_.filePath("app-click");
-    QVERIFY(QDir().mkpath(app));
-    makeList(app, 120);
     WatchedDecoder decoder;
     decoder.slow_path = photo(99);
     decoder.slow_time = 10s;
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui(decoder.prefetcher());
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    main.handleEvent({"Timer1", -1, EventKind::Timer});
+    const auto w = open("app-click", 120, decoder.prefetcher());
+    QVERIFY(w);
+    w->reload();
     QTRY_VERIFY(decoder.count(photo(99)) == 1);
-    auto* window = dynamic_cast<qt::QtWindow*>(&main.window());
+    auto* window = dynamic_cast<qt::QtWindow*>(&w->main.window());
     QVERIFY(window && window->widget());
     QTest::mouseClick(window->widget(), Qt::LeftButton, {}, QPoint(2, 2));
     QTRY_VERIFY(decoder.wasStopped(photo(99)));
-    QVERIFY(ui.cellPrefetcher().idleDone(5s));
+    QVERIFY(w->ui.cellPrefetcher().idleDone(5s));
   }
 
   // A cell whose decode outlasts the fill's wait is left behind by the
   // fill, then receives its picture when the decode ends.
   void givenUpCellReceivesItsPictureLater() {
-    const QString app = dir_.filePath("app-late");
-    QVERIFY(QDir().mkpath(app));
-    makeList(app, 10);
     WatchedDecoder decoder;
     decoder.slow_path = photo(3);
     decoder.slow_time = qt::kCellDecodeTime + 700ms;
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui(decoder.prefetcher());
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    main.handleEvent({"Timer1", -1, EventKind::Timer});
-    auto& late = main.window().picture("pImage", 3);
+    const auto w = open("app-late", 10, decoder.prefetcher());
+    QVERIFY(w);
+    w->reload();
+    auto& late = w->cell(3);
     QVERIFY(!late.hasPicture());
-    for (int n : {1, 2, 4, 10}) QVERIFY(main.window().picture("pImage", n).hasPicture());
-    QCOMPARE(main.state().PagePaths[3], photo(3));
+    for (int n : {1, 2, 4, 10}) QVERIFY(w->cell(n).hasPicture());
+    QCOMPARE(w->main.state().PagePaths[3], photo(3));
     QTRY_VERIFY_WITH_TIMEOUT(late.hasPicture(), 5000);
     auto* cell = dynamic_cast<qt::QtImageCell*>(&late);
     QVERIFY(cell);
@@ -262,27 +260,21 @@ class PageFillTest : public QObject {
   // Left before its picture comes, the page's late decode is stopped and
   // the cell keeps what the new page put there.
   void givenUpCellOfAPageLeftNeverShowsIt() {
-    const QString app = dir_.filePath("app-late-left");
-    QVERIFY(QDir().mkpath(app));
-    makeList(app, 110);
     WatchedDecoder decoder;
     decoder.slow_path = photo(3);
     decoder.slow_time = qt::kCellDecodeTime + 1500ms;
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui(decoder.prefetcher());
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    main.handleEvent({"Timer1", -1, EventKind::Timer});
-    QVERIFY(!main.window().picture("pImage", 3).hasPicture());
-    main.handleEvent({"Cmd_Next", -1, EventKind::Click});
+    const auto w = open("app-late-left", 110, decoder.prefetcher());
+    QVERIFY(w);
+    w->reload();
+    QVERIFY(!w->cell(3).hasPicture());
+    w->click("Cmd_Next");
     QTRY_VERIFY(decoder.wasStopped(photo(3)));
     QTest::qWait(200);
-    auto* cell = dynamic_cast<qt::QtImageCell*>(&main.window().picture("pImage", 3));
+    auto* cell = dynamic_cast<qt::QtImageCell*>(&w->cell(3));
     QVERIFY(cell);
-    QCOMPARE(main.state().PagePaths[3], photo(101));
+    QCOMPARE(w->main.state().PagePaths[3], photo(101));
     QCOMPARE(cell->picture().pixelColor(16, 16).green(), colourOf(101).green());
-    QCOMPARE(ui.lateCells(), std::size_t{0});
+    QCOMPARE(w->ui.lateCells(), std::size_t{0});
   }
 };
 
