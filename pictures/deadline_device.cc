@@ -1,12 +1,14 @@
 #include "pictures/deadline_device.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rindova::qt {
 
 // Unbuffered, so that the position of this device is the inner one's.
-DeadlineDevice::DeadlineDevice(QIODevice& inner, Deadline deadline, std::stop_token stop)
-    : inner_(inner), deadline_(deadline), stop_(std::move(stop)) {
+DeadlineDevice::DeadlineDevice(QIODevice& inner, Deadline deadline, std::stop_token stop,
+                               std::int64_t most_a_read)
+    : inner_(inner), deadline_(deadline), stop_(std::move(stop)), most_a_read_(most_a_read) {
   open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
@@ -17,7 +19,7 @@ qint64 DeadlineDevice::readData(char* data, qint64 max) {
     expired_ = true;
     return -1;
   }
-  return inner_.read(data, max);
+  return inner_.read(data, std::min<qint64>(max, most_a_read_));
 }
 
 }  // namespace rindova::qt

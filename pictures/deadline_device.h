@@ -7,6 +7,8 @@
 // loader to drop what it decoded.  Seeks pass through to the inner device.
 
 #include <QIODevice>
+#include <cstdint>
+#include <limits>
 #include <stop_token>
 
 #include "pictures/deadline.h"
@@ -15,8 +17,12 @@ namespace rindova::qt {
 
 class DeadlineDevice : public QIODevice {
  public:
-  // `inner` is open for reading and outlives this device.
-  DeadlineDevice(QIODevice& inner, Deadline deadline, std::stop_token stop = {});
+  // `inner` is open for reading and outlives this device.  A read gives at
+  // most `most_a_read` bytes, for a reader that takes short reads and may
+  // spend long on few bytes (a progressive JPEG's scans): it looks at the
+  // deadline and the stop often.
+  DeadlineDevice(QIODevice& inner, Deadline deadline, std::stop_token stop = {},
+                 std::int64_t most_a_read = std::numeric_limits<std::int64_t>::max());
 
   bool expired() const { return expired_; }
 
@@ -32,6 +38,7 @@ class DeadlineDevice : public QIODevice {
   QIODevice& inner_;
   Deadline deadline_;
   std::stop_token stop_;
+  std::int64_t most_a_read_;
   bool expired_ = false;
 };
 

@@ -45,6 +45,14 @@ inline constexpr std::chrono::milliseconds kViewerWindowTime{50};
 // unless its page is left first (cell_prefetcher.h).
 inline constexpr std::chrono::milliseconds kLateCellDecodeTime{20000};
 
+// The most the JPEG reader is given at one read (deadline_device.h), so
+// that it looks at the deadline and the stop again soon: it asks for 4 KiB
+// at a time, and a progressive file of 3,000 x 3,000 whose scans of
+// a few dozen bytes each pass over the whole picture ran 0.7 to 0.9 s past
+// a stop between two such reads.  A 24-megapixel photograph is read in some
+// 10,000 pieces, at no cost that can be measured.
+inline constexpr std::int64_t kDeadlineReadBytes = 512;
+
 // Files read whole into memory before decoding (JPEG, GIF and ICO, whose
 // headers are walked first; a WMF, which is played from memory).  A larger
 // file of these kinds cannot be loaded.

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -275,8 +276,11 @@ QImage readWithQt(PictureFile picture, QByteArrayView head, PictureFormat format
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
   }
+  // Qt's JPEG reader takes short reads (kDeadlineReadBytes).
   DeadlineDevice device(format == PictureFormat::Bmp ? static_cast<QIODevice&>(file) : buffer,
-                        deadline, stop);
+                        deadline, stop,
+                        format == PictureFormat::Jpeg ? kDeadlineReadBytes
+                                                      : std::numeric_limits<std::int64_t>::max());
   QImageReader reader(&device, name);
   // Read by the one reader of the kind the content told, never another.
   reader.setDecideFormatFromContent(false);
