@@ -40,6 +40,13 @@ inline constexpr std::chrono::milliseconds kViewerDecodeTime{2000};
 // around the picture (a few milliseconds): the viewer waits for its decode
 // the rest, so that it opens within kViewerDecodeTime in all.
 inline constexpr std::chrono::milliseconds kViewerWindowTime{50};
+// Once the fill of a page has given up a cell, it waits for the page's
+// other cells this much longer at most; those not ready by then receive
+// their pictures when their decodes end, each still given up after its
+// own kCellDecodeTime of decoding.  A page of files that all take too long
+// (98 progressive JPEGs whose scans repeat) so takes about two cell times,
+// where it took one cell time for every few cells (a wave of workers).
+inline constexpr std::chrono::milliseconds kPageGivenUpWait{1000};
 // A cell given up on still receives its picture when the decode ends by
 // this time (a 16,000 x 16,000 progressive photograph takes a few seconds),
 // unless its page is left first (cell_prefetcher.h).

@@ -184,17 +184,22 @@ void QtWindowServices::cancelCellPictures(const void* owner) {
 // clears the cells and fills its own): the front is looked at anew each time.
 // A cell is waited for until its decode has run for the cell time (counted
 // from the fill's request when no worker had started it then), so that the
-// cells of a page whose decodes all run long are given up together.
+// cells of a page whose decodes all run long are given up together; and,
+// once a cell of the page was given up, until kPageGivenUpWait after that:
+// the cells not ready then are passed by, and looked at by the late poll.
 void QtWindowServices::showWaitingCells(bool wait) {
   while (!waiting_.empty()) {
     const CellPrefetcher::Ticket ticket = waiting_.front().ticket;
+    const auto now = std::chrono::steady_clock::now();
     const auto started = cells_->started(ticket);
     const auto since =
         started ? std::min(*started, waiting_.front().requested) : waiting_.front().requested;
-    const bool late = std::chrono::steady_clock::now() >= since + kCellDecodeTime;
-    if (!late && !cells_->finished(ticket, wait ? kCellWaitSlice : std::chrono::microseconds(0))) {
+    const bool late = now >= since + kCellDecodeTime;
+    const bool page_over = page_gave_up_ && now >= *page_gave_up_ + kPageGivenUpWait;
+    if (!late && !page_over &&
+        !cells_->finished(ticket, wait ? kCellWaitSlice : std::chrono::microseconds(0))) {
       if (!wait) return;
-      handleEvents();
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
       lastEvents_ = std::chrono::steady_clock::now();
       continue;
     }
@@ -202,10 +207,15 @@ void QtWindowServices::showWaitingCells(bool wait) {
     WaitingCell cell = std::move(waiting_.front());
     waiting_.pop_front();
     if (!cells_->finished(cell.ticket, std::chrono::microseconds(0))) {
-      if (cells_->giveUp(cell.ticket)) {
+      if (!late) {
+        cell.passed_by = true;
         late_.push_back(std::move(cell));
-        if (!late_poll_.isActive()) late_poll_.start();
+      } else {
+        if (!page_gave_up_) page_gave_up_ = now;
+        if (!cells_->giveUp(cell.ticket)) continue;
+        late_.push_back(std::move(cell));
       }
+      if (!late_poll_.isActive()) late_poll_.start();
       continue;
     }
     const QImage picture = cells_->result(cell.ticket);
@@ -214,10 +224,21 @@ void QtWindowServices::showWaitingCells(bool wait) {
 }
 
 // A picture shown may run no handler, but the list is looked at anew after
-// each all the same.
+// each all the same.  A cell passed by is given up once its decode has run
+// for the cell time (one not started yet waits for a worker).
 void QtWindowServices::showLateCells() {
   for (std::size_t i = 0; i < late_.size();) {
     if (!cells_->finished(late_[i].ticket, std::chrono::microseconds(0))) {
+      if (late_[i].passed_by) {
+        const auto started = cells_->started(late_[i].ticket);
+        if (started && std::chrono::steady_clock::now() >= *started + kCellDecodeTime) {
+          late_[i].passed_by = false;
+          if (!cells_->giveUp(late_[i].ticket)) {
+            late_.erase(late_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+          }
+        }
+      }
       ++i;
       continue;
     }
@@ -328,6 +349,7 @@ void QtWindowServices::holdEventsWhile(const std::function<void()>& work) {
 void QtWindowServices::prefetchCellPictures(std::span<const std::string> paths) {
   next_page_start_.stop();
   next_page_.clear();
+  page_gave_up_.reset();
   cells_->prefetch(std::vector<std::string>(paths.begin(), paths.end()));
 }
 

@@ -15,7 +15,12 @@
 // that way receives its picture when its decode ends after all (within
 // kLateCellDecodeTime, and while its page is shown: cell_prefetcher.h);
 // until then, and for good when it cannot be decoded, it stays as for a
-// picture that cannot be loaded.  Once a page is filled, the next page's
+// picture that cannot be loaded.  Once a cell of the page is given up, the
+// fill waits for the others kPageGivenUpWait more at most: those not ready
+// then receive their pictures when their decodes end, each still given up
+// after its own kCellDecodeTime of decoding, so that a page of files that
+// all take too long is left after about two cell times, not one a wave of
+// workers.  Once a page is filled, the next page's
 // cells are decoded while the window is idle, until any click.
 //
 // waitFor() runs its work on a thread of its own and meanwhile runs the
@@ -36,6 +41,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +146,8 @@ class QtWindowServices : public WindowServices {
     CellPrefetcher::Ticket ticket;
     std::function<void(const QImage&)> show;
     std::chrono::steady_clock::time_point requested;
+    // No longer waited for by the fill of its page, nor given up yet.
+    bool passed_by = false;
   };
 
   struct DeferredEvent {
@@ -151,6 +159,8 @@ class QtWindowServices : public WindowServices {
   std::unique_ptr<CellPrefetcher> cells_;
   std::deque<WaitingCell> waiting_;
   std::vector<WaitingCell> late_;
+  // When the fill of the page shown first gave a cell up.
+  std::optional<std::chrono::steady_clock::time_point> page_gave_up_;
   QTimer late_poll_;
   std::vector<std::string> next_page_;
   QTimer next_page_start_;

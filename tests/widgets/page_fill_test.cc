@@ -5,7 +5,7 @@
 // seen before, or the next one once the window was idle, fills without a
 // decode, and shows a file changed since as it is now; a cell whose decode
 // outlasts the fill's wait receives its picture when it comes, unless its
-// page was left.
+// page was left; and a page of files that all take too long is left soon.
 
 #include <QColor>
 #include <QGuiApplication>
@@ -36,22 +36,24 @@ using namespace std::chrono_literals;
 namespace {
 
 // Decodes as the program does, counting the decodes of each path; the
-// decode of `slow_path` takes `slow_time` (stopped sooner when asked).
+// decode of a path named in `slow` takes that long first (stopped sooner
+// when asked).
 struct WatchedDecoder {
   std::mutex mutex;
   std::map<std::string, int> calls;
   std::map<std::string, bool> stopped;
-  std::string slow_path;
-  std::chrono::milliseconds slow_time{0};
+  std::map<std::string, std::chrono::milliseconds> slow;
 
   std::unique_ptr<qt::CellPrefetcher> prefetcher() {
     return std::make_unique<qt::CellPrefetcher>(
         [this](const std::string& path, qt::Deadline deadline, const std::stop_token& stop) {
+          std::chrono::milliseconds slow_time{0};
           {
             std::lock_guard lock(mutex);
             ++calls[path];
+            if (const auto it = slow.find(path); it != slow.end()) slow_time = it->second;
           }
-          if (path == slow_path) {
+          if (slow_time.count() > 0) {
             const auto until = std::chrono::steady_clock::now() + slow_time;
             while (std::chrono::steady_clock::now() < until) {
               if (stop.stop_requested()) {
@@ -73,6 +75,16 @@ struct WatchedDecoder {
   bool wasStopped(const std::string& path) {
     std::lock_guard lock(mutex);
     return stopped[path];
+  }
+  int tried() {
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (const auto& [path, count] : calls) n += count;
+    return n;
+  }
+  int stoppedCount() {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(stopped.size());
   }
 };
 
@@ -225,8 +237,7 @@ class PageFillTest : public QObject {
   // A click anywhere stops the next page's decodes.
   void clickStopsTheNextPage() {
     WatchedDecoder decoder;
-    decoder.slow_path = photo(99);
-    decoder.slow_time = 10s;
+    decoder.slow[photo(99)] = 10s;
     const auto w = open("app-click", 120, decoder.prefetcher());
     QVERIFY(w);
     w->reload();
@@ -242,8 +253,7 @@ class PageFillTest : public QObject {
   // fill, then receives its picture when the decode ends.
   void givenUpCellReceivesItsPictureLater() {
     WatchedDecoder decoder;
-    decoder.slow_path = photo(3);
-    decoder.slow_time = qt::kCellDecodeTime + 700ms;
+    decoder.slow[photo(3)] = qt::kCellDecodeTime + 700ms;
     const auto w = open("app-late", 10, decoder.prefetcher());
     QVERIFY(w);
     w->reload();
@@ -261,8 +271,7 @@ class PageFillTest : public QObject {
   // the cell keeps what the new page put there.
   void givenUpCellOfAPageLeftNeverShowsIt() {
     WatchedDecoder decoder;
-    decoder.slow_path = photo(3);
-    decoder.slow_time = qt::kCellDecodeTime + 1500ms;
+    decoder.slow[photo(3)] = qt::kCellDecodeTime + 1500ms;
     const auto w = open("app-late-left", 110, decoder.prefetcher());
     QVERIFY(w);
     w->reload();
@@ -275,6 +284,42 @@ class PageFillTest : public QObject {
     QCOMPARE(w->main.state().PagePaths[3], photo(101));
     QCOMPARE(cell->picture().pixelColor(16, 16).green(), colourOf(101).green());
     QCOMPARE(w->ui.lateCells(), std::size_t{0});
+  }
+
+  // A page whose every file takes too long: once its first cells are given
+  // up, the fill waits one more cell time and leaves the rest, which are
+  // still tried each in turn and given up after their own cell time.
+  void pageOfSlowFilesIsLeftAfterOneMoreCellTime() {
+    constexpr int kCells = 16;
+    WatchedDecoder decoder;
+    for (int i = 1; i <= kCells; ++i) decoder.slow[photo(i)] = 60s;
+    const auto w = open("app-all-slow", kCells, decoder.prefetcher());
+    QVERIFY(w);
+    w->reload();
+    QVERIFY(decoder.tried() < kCells);
+    // The four late decodes go on; every other one was stopped in time.
+    const int late = qt::CellPrefetcher::kMostLateDecodes;
+    QTRY_VERIFY_WITH_TIMEOUT(decoder.tried() == kCells && decoder.stoppedCount() == kCells - late,
+                             30000);
+    QCOMPARE(w->ui.lateCells(), std::size_t(late));
+    for (int n = 1; n <= kCells; ++n) QVERIFY(!w->cell(n).hasPicture());
+  }
+
+  // Cells left by the fill that way are not lost: a page whose first file
+  // takes too long and whose others take a while each still shows every
+  // other picture, the last ones after the fill returned.
+  void cellsLeftByTheFillStillReceiveTheirPictures() {
+    constexpr int kCells = 30;
+    WatchedDecoder decoder;
+    decoder.slow[photo(1)] = 60s;
+    for (int i = 2; i <= kCells; ++i) decoder.slow[photo(i)] = 400ms;
+    const auto w = open("app-slow-first", kCells, decoder.prefetcher());
+    QVERIFY(w);
+    w->reload();
+    QVERIFY(!w->cell(kCells).hasPicture());
+    for (int n = 2; n <= kCells; ++n)
+      QTRY_VERIFY2_WITH_TIMEOUT(w->cell(n).hasPicture(), std::to_string(n).c_str(), 20000);
+    QVERIFY(!w->cell(1).hasPicture());
   }
 };
 
