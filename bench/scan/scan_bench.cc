@@ -431,7 +431,8 @@ int main(int argc, char** argv) {
   std::printf(
       "A first scan: a fresh process starts the window (start-up reload done) and the "
       "Scan_Start click is timed, from delivery to return (settings written, list file "
-      "re-created, one pwrite per match, path box and count label, a yield per entry, first "
+      "re-created, its records written before each event loop run, path box and count label, a "
+      "yield per entry, first "
       "page shown).  A second scan: a second click in that process.  Peers: from spawn to "
       "exit, output to a file; the walkers time their own walk.  Each figure: the median "
       "of the runs, peers and walks interleaved; each ratio to a target's peer also pair "
