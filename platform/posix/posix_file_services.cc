@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/posix/application_folder.h"
@@ -80,6 +82,19 @@ bool writeWholeRecords(int fd, std::string_view bytes, off_t offset, std::size_t
     offset += static_cast<off_t>(chunk);
   }
   return true;
+}
+
+// Closes the descriptor of a file that has been removed, on a thread of its
+// own: the last close frees the file's blocks, which for the list of a large
+// scan takes milliseconds (tens of them for a million records, more where
+// the file system discards freed blocks) that the next scan need not wait
+// for.
+void closeRemovedFile(int fd) {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
 }
 
 // True when a user other than this one (and root) may create or replace
@@ -351,7 +366,7 @@ FileServices::StartedRecordFile PosixFileServices::startRecordFile(int number,
   } else {
     record_files_.emplace(number, RecordFile{fd, record_length, true});
   }
-  if (old_fd >= 0) ::close(old_fd);
+  if (old_fd >= 0) closeRemovedFile(old_fd);
   return result;
 }
 
