@@ -132,7 +132,8 @@ Outcome walkNested(MainContext& ctx, WalkControls& controls, const std::string& 
     if (*folder_entry) {
       if (!isDotEntry(name)) {
         const std::string remembered = name;
-        if (walkNested(ctx, controls, path + kSeparator) == Outcome::Failed) return Outcome::Failed;
+        path.push_back(kSeparator);  // the buffer is this level's own until the next entry
+        if (walkNested(ctx, controls, path) == Outcome::Failed) return Outcome::Failed;
         if (ctx.ended) return Outcome::Done;
         name = files.listFirst(folder, true);
         // The subfolder has gone from the listing when it cannot be found.
@@ -152,8 +153,9 @@ Outcome walkNested(MainContext& ctx, WalkControls& controls, const std::string& 
 void walkListed(MainContext& ctx, WalkControls& controls, const std::string& folder) {
   auto& files = ctx.files;
   std::string name = files.listFirst(folder, true);
-  const std::string base = TrimToFolder(folder) + kSeparator;
-  std::vector<std::string> subfolders;
+  // The folder ends in its separator: it is TrimToFolder(folder) + separator.
+  const std::string& base = folder;
+  std::vector<std::string> subfolders;  // each ending in the separator
   std::string path;  // one buffer for every entry's path
   while (!name.empty()) {
     if (!isDotEntry(name)) {
@@ -161,7 +163,7 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
       // A failing query skips this entry and the walk goes on.
       if (auto folder_entry = isFolder(ctx, path)) {
         if (*folder_entry)
-          subfolders.push_back(path);
+          subfolders.emplace_back(path).push_back(kSeparator);
         else
           fileTest(ctx, controls, path, false);
       }
@@ -172,7 +174,7 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
     if (stopSeen(ctx)) return;
   }
   for (const auto& subfolder : subfolders) {
-    walkListed(ctx, controls, subfolder + kSeparator);
+    walkListed(ctx, controls, subfolder);
     if (ctx.ended) return;
     ctx.ui.yield();
     if (ctx.ended) return;
