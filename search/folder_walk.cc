@@ -156,7 +156,7 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
   // The folder ends in its separator: it is TrimToFolder(folder) + separator.
   const std::string& base = folder;
   std::vector<std::string> subfolders;  // each ending in the separator
-  std::string path;  // one buffer for every entry's path
+  std::string path;                     // one buffer for every entry's path
   while (!name.empty()) {
     if (!isDotEntry(name)) {
       path.assign(base).append(name);
