@@ -68,6 +68,7 @@ std::vector<std::pair<std::string, QByteArray>> hostileFiles(bool full_png) {
   files.emplace_back("zigzag-55.wmf", t::zigzagWmf(55, 16384, 0));
   files.emplace_back("zigzag-55-wide-pen.wmf", t::zigzagWmf(55, 16384, 2000));
   files.emplace_back("zigzag-4000.wmf", t::zigzagWmf(4000, 4000, 0));
+  files.emplace_back("stroked-zigzag-8192.wmf", t::strokedZigzagWmf(8, 8192, 20));
   files.emplace_back("text-em-4000.wmf", t::textWmf(200, 4000, 8000));
   files.emplace_back("text-20000-lines.wmf", t::textWmf(20000, 40, 4000));
   files.emplace_back("rle8-13000.bmp", t::rle8Claiming(13000, 13000));
