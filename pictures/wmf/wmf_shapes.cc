@@ -213,9 +213,13 @@ bool Player::drawShape(const QPainterPath& path, bool fill, bool closed) {
   const bool wide = pen > 1;
   const bool thin = pen > 0 && !wide;
   // A pen of one pixel is drawn as a line; a wider one is filled as the
-  // outline around the path, whose edges cross each row twice as often.
+  // outline around the path, whose edges cross each row twice as often,
+  // and which covers each pixel of its box once however often it overlaps.
+  const QRectF reach =
+      path.controlPointRect().adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2).intersected(picture);
   const double stroke_area =
-      w.length * std::min(pen, std::hypot(picture.width(), picture.height()));
+      std::min(w.length * std::min(pen, std::hypot(picture.width(), picture.height())),
+               std::max(0.0, reach.width()) * std::max(0.0, reach.height()));
   const double crossings = std::max(1.0, w.edge_rows / w.rows);
   // Edges crossing a row beyond an ordinary shape's make the fill
   // superlinear.
