@@ -7,6 +7,7 @@
 
 #include "pictures/picture_limits.h"
 #include "pictures/picture_loader.h"
+#include "pictures/read_scratch.h"
 
 namespace rindova::qt {
 
@@ -150,10 +151,25 @@ void CellPrefetcher::cancelIdle() {
   stopIdle();
 }
 
-void CellPrefetcher::run(const Ticket& job, bool idle) {
+// A worker goes on with the next cell not started, in the order of the
+// cells, as long as there is one, reading the files into one buffer (the
+// pool's runnable for that cell then finds it started and ends at once).
+void CellPrefetcher::run(Ticket job, bool idle) {
+  const ReadScratchScope scratch;
+  while (job && runOne(job, idle)) job = nextQueued(idle);
+}
+
+CellPrefetcher::Ticket CellPrefetcher::nextQueued(bool idle) {
+  std::lock_guard lock(mutex_);
+  for (const Ticket& job : idle ? idle_ : current_)
+    if (job->state == State::Queued) return job;
+  return nullptr;
+}
+
+bool CellPrefetcher::runOne(const Ticket& job, bool idle) {
   {
     std::lock_guard lock(mutex_);
-    if (job->state != State::Queued) return;
+    if (job->state != State::Queued) return false;
     job->state = State::Running;
     job->started = Clock::now();
   }
@@ -182,6 +198,7 @@ void CellPrefetcher::run(const Ticket& job, bool idle) {
   // The thread the late decode held is counted by the pool again.
   if (was_late) pool_.reserveThread();
   finished_.notify_all();
+  return !was_late;
 }
 
 QImage CellPrefetcher::take(const std::string& path) {

@@ -114,7 +114,11 @@ class CellPrefetcher {
  private:
   enum class State { Queued, Running, Done, Dropped };
 
-  void run(const Ticket& job, bool idle);
+  void run(Ticket job, bool idle);
+  // Decodes one job not started; false when it was started or dropped
+  // already, or when it ran late (its thread is the pool's again).
+  bool runOne(const Ticket& job, bool idle);
+  Ticket nextQueued(bool idle);
   void stop(Job& job);
   void dropAll();
   void stopIdle();

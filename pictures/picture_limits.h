@@ -52,11 +52,11 @@ inline constexpr std::chrono::milliseconds kPageGivenUpWait{1000};
 // unless its page is left first (cell_prefetcher.h).
 inline constexpr std::chrono::milliseconds kLateCellDecodeTime{20000};
 
-// The most the JPEG reader is given at one read (deadline_device.h), so
-// that it looks at the deadline and the stop again soon: it asks for 4 KiB
-// at a time, and a progressive file of 3,000 x 3,000 whose scans of
-// a few dozen bytes each pass over the whole picture ran 0.7 to 0.9 s past
-// a stop between two such reads.  A 24-megapixel photograph is read in some
+// The most a progressive or multi-scan JPEG's reader is given at once
+// (deadline_window_buffer.h), so that it looks at the deadline and the stop
+// again soon: from 4 KiB at a time, a progressive file of 3,000 x 3,000
+// whose scans of a few dozen bytes each pass over the whole picture ran 0.7
+// to 0.9 s past a stop between two such reads.  A 24-megapixel photograph is read in some
 // 10,000 pieces, at no cost that can be measured.
 inline constexpr std::int64_t kDeadlineReadBytes = 512;
 
@@ -65,6 +65,15 @@ inline constexpr std::int64_t kDeadlineReadBytes = 512;
 // file of these kinds cannot be loaded.
 inline constexpr std::int64_t kMaxReadFileBytes = std::int64_t{256} << 20;
 inline constexpr std::int64_t kMaxWmfFileBytes = std::int64_t{128} << 20;
+
+// A JPEG is handed to its reader from memory a window of this many bytes
+// at a time, the deadline looked at before each (deadline_window_buffer.h):
+// libjpeg-turbo decodes a photograph 8 to 10 % faster from windows this
+// large than from 4 KiB reads.  A single-scan picture's window holds at most
+// 512 Ki blocks at kJpegLeastBitsPerBlock; a progressive or multi-scan one,
+// whose later scans can each pass over every block in a few bytes, is
+// handed kDeadlineReadBytes at a time.
+inline constexpr std::int64_t kJpegWindowBytes = std::int64_t{64} << 10;
 
 // Icon entries are decoded whole in memory by Qt's reader, out of reach of
 // the deadline; a side above this (real icons go to 256, a few to 1024)

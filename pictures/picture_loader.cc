@@ -17,18 +17,19 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <optional>
 
 #include "pictures/colour_table.h"
 #include "pictures/deadline_device.h"
+#include "pictures/deadline_window_buffer.h"
 #include "pictures/decode_budget.h"
 #include "pictures/decode_charge.h"
 #include "pictures/dib_header.h"
 #include "pictures/picture_format.h"
 #include "pictures/picture_header.h"
+#include "pictures/read_scratch.h"
 #include "pictures/wmf/render_wmf.h"
 
 namespace rindova::qt {
@@ -81,16 +82,18 @@ class PictureFile {
   // Up to `count` bytes from `offset`; fewer at the end of the file.
   QByteArray read(std::int64_t offset, std::int64_t count) const {
     QByteArray bytes(static_cast<qsizetype>(count), Qt::Uninitialized);
-    std::int64_t done = 0;
-    while (done < count) {
-      const ssize_t n = ::pread(fd_, bytes.data() + done, static_cast<size_t>(count - done),
-                                static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += n;
-    }
-    bytes.truncate(static_cast<qsizetype>(done));
+    bytes.truncate(static_cast<qsizetype>(readInto(bytes.data(), offset, count)));
     return bytes;
+  }
+
+  // The whole file (as long as it was when opened): into the thread's read
+  // scratch when it has one (read_scratch.h), a view valid until the next
+  // read on this thread.
+  QByteArray readWhole() const {
+    ReadScratchScope* scratch = ReadScratchScope::current();
+    char* room = scratch ? scratch->room(static_cast<std::size_t>(size_)) : nullptr;
+    if (room == nullptr) return read(0, size_);
+    return QByteArray::fromRawData(room, static_cast<qsizetype>(readInto(room, 0, size_)));
   }
 
   // Hands the descriptor to `file`, which then owns it.
@@ -102,6 +105,18 @@ class PictureFile {
 
  private:
   PictureFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+
+  std::int64_t readInto(char* to, std::int64_t offset, std::int64_t count) const {
+    std::int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(fd_, to + done, static_cast<size_t>(count - done),
+                                static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+    return done;
+  }
   int fd_;
   std::int64_t size_;
 };
@@ -192,6 +207,8 @@ struct QtDecodePlan {
   // The picture the reader gives (a JPEG's), which turning it upright
   // copies.
   std::int64_t output = 0;
+  // A JPEG's window (deadline_window_buffer.h).
+  std::int64_t window = kDeadlineReadBytes;
 };
 
 // A BMP decoded: the picture at 4 bytes a pixel by the header's absolute
@@ -228,6 +245,7 @@ std::optional<QtDecodePlan> planQtDecode(QByteArray& bytes, PictureFormat format
       // may take a copy of it; a cell converts its few pixels.
       if (layout->colour_profile && use == PictureUse::Viewer) plan.charge += output;
       plan.output = output;
+      if (!layout->whole_picture_buffered) plan.window = kJpegWindowBytes;
       return plan;
     }
     case PictureFormat::Gif: {
@@ -260,7 +278,9 @@ QImage readWithQt(PictureFile picture, QByteArrayView head, PictureFormat format
                      : format == PictureFormat::Ico  ? "ico"
                                                      : "cur";
   // A BMP is read from its file as the reader goes; the other kinds whole,
-  // so that their headers can be walked first.
+  // so that their headers can be walked first.  A JPEG's reader takes the
+  // bytes in place, a window at a time; the others read through a device
+  // that fails at the deadline.
   QFile file;
   QByteArray bytes;
   QBuffer buffer;
@@ -269,18 +289,24 @@ QImage readWithQt(PictureFile picture, QByteArrayView head, PictureFormat format
     if (!picture.handTo(file)) return {};
   } else {
     if (picture.size() > kMaxReadFileBytes) return {};
-    bytes = picture.read(0, picture.size());
+    bytes = picture.readWhole();
     const auto planned = planQtDecode(bytes, format, use, cell);
     if (!planned) return {};
     plan = *planned;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    if (format != PictureFormat::Jpeg) {
+      buffer.setData(bytes);
+      if (!buffer.open(QIODevice::ReadOnly)) return {};
+    }
   }
-  // Qt's JPEG reader takes short reads (kDeadlineReadBytes).
-  DeadlineDevice device(format == PictureFormat::Bmp ? static_cast<QIODevice&>(file) : buffer,
-                        deadline, stop,
-                        format == PictureFormat::Jpeg ? kDeadlineReadBytes
-                                                      : std::numeric_limits<std::int64_t>::max());
+  std::optional<DeadlineWindowBuffer> jpeg;
+  std::optional<DeadlineDevice> guarded;
+  if (format == PictureFormat::Jpeg)
+    jpeg.emplace(bytes, plan.window, deadline, stop);
+  else
+    guarded.emplace(format == PictureFormat::Bmp ? static_cast<QIODevice&>(file) : buffer, deadline,
+                    stop);
+  QIODevice& device = jpeg ? static_cast<QIODevice&>(*jpeg) : *guarded;
+  const auto expired = [&] { return jpeg ? jpeg->expired() : guarded->expired(); };
   QImageReader reader(&device, name);
   // Read by the one reader of the kind the content told, never another.
   reader.setDecideFormatFromContent(false);
@@ -301,7 +327,7 @@ QImage readWithQt(PictureFile picture, QByteArrayView head, PictureFormat format
   const DecodeShare share(plan.charge, deadline, stop);
   if (!share.granted()) return {};
   QImage image = withFullColourTable(reader.read());
-  if (image.isNull() || device.expired()) return {};
+  if (image.isNull() || expired()) return {};
   // A cell converts its few pixels after the reduction.
   return toScreenColours(use == PictureUse::Cell ? toCell(std::move(image), cell)
                                                  : std::move(image));

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "pictures/cell_prefetcher.h"
+#include "pictures/read_scratch.h"
+#include "tests/widgets/hostile_pictures.h"
 #include "tests/widgets/picture_files.h"
 #include "window_backend/picture_widgets.h"
 
@@ -38,6 +40,12 @@ QString describe(QRgb p) {
       .arg(qGreen(p))
       .arg(qBlue(p))
       .arg(qAlpha(p));
+}
+
+QImage collect(CellPrefetcher& prefetcher, const std::string& path) {
+  const auto ticket = prefetcher.claim(path);
+  if (!ticket || !prefetcher.finished(ticket, std::chrono::seconds(10))) return {};
+  return prefetcher.result(ticket);
 }
 
 bool sameImage(const QImage& a, const QImage& b) {
@@ -430,6 +438,69 @@ class PictureLoaderTest : public QObject {
     const std::string fifo = path("fifo.bmp");
     QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
     QVERIFY(decodePicture(fifo, PictureUse::Cell).isNull());  // and does not block
+  }
+
+  // Files read one after another into a thread's read scratch decode as
+  // each does alone: larger and smaller ones in turn (the buffer grows and
+  // is given back), every kind read whole, a marker flood handed on without
+  // its markers, a file missing.
+  void readScratchDecodesAsFresh() {
+    const std::vector<std::string> paths = {
+        make("s1-large.jpg", t::encoded(t::noise(1600, 1200), "jpeg")),
+        make("s2.gif", t::gifFile(30, 20, {Qt::blue})),
+        make("s3-small.jpg", t::encoded(t::noise(40, 30), "jpeg")),
+        make("s4-large.jpg", t::encoded(t::noise(1400, 1000), "jpeg", true)),
+        make("s5.ico", t::icoFile({{16, Qt::red, false}, {32, Qt::green, true}})),
+        make("s6-flood.jpg", t::jpegWithMarkers(5000)),
+        path("s7-missing.jpg"),
+        make("s8.jpg", t::encoded(t::noise(300, 200), "jpeg")),
+    };
+    std::vector<QImage> alone;
+    for (const auto& p : paths)
+      for (const PictureUse use : {PictureUse::Cell, PictureUse::Viewer})
+        alone.push_back(decodePicture(p, use));
+    QVERIFY(!alone.front().isNull());
+    QVERIFY(rindova::qt::ReadScratchScope::current() == nullptr);
+    const rindova::qt::ReadScratchScope scratch;
+    QCOMPARE(rindova::qt::ReadScratchScope::current(), &scratch);
+    for (int round = 0; round < 2; ++round) {
+      std::size_t i = 0;
+      for (const auto& p : paths)
+        for (const PictureUse use : {PictureUse::Cell, PictureUse::Viewer})
+          QVERIFY2(sameImage(decodePicture(p, use), alone[i++]), p.c_str());
+    }
+    {
+      const rindova::qt::ReadScratchScope inner;
+      QCOMPARE(rindova::qt::ReadScratchScope::current(), &inner);
+    }
+    QCOMPARE(rindova::qt::ReadScratchScope::current(), &scratch);
+  }
+
+  // A worker decodes the cells not started one after another, in the order
+  // of the cells, reading them into one scratch; a cell decoded on the
+  // calling thread has none.
+  void oneWorkerDecodesTheCellsInARow() {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, const void*>> seen;
+    auto decoder = [&](const std::string& p, rindova::qt::Deadline, const std::stop_token&) {
+      std::lock_guard lock(mutex);
+      seen.emplace_back(p, rindova::qt::ReadScratchScope::current());
+      return t::filled(1, 1, Qt::green);
+    };
+    CellPrefetcher prefetcher(decoder, 1);
+    const std::vector<std::string> cells = {"c1", "c2", "c3", "c4", "c5", "c6"};
+    prefetcher.prefetch(cells);
+    for (const auto& cell : cells)
+      QCOMPARE(collect(prefetcher, cell).pixelColor(0, 0), QColor(Qt::green));
+    QCOMPARE(prefetcher.take("not prefetched").pixelColor(0, 0), QColor(Qt::green));
+    std::lock_guard lock(mutex);
+    QCOMPARE(seen.size(), cells.size() + 1);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      QCOMPARE(seen[i].first, cells[i]);
+      QVERIFY(seen[i].second != nullptr);
+      QCOMPARE(seen[i].second, seen[0].second);
+    }
+    QVERIFY(seen.back().second == nullptr);
   }
 
   // The prefetcher gives what decodePicture gives, ready or not.
