@@ -1,11 +1,13 @@
 #include "window_backend/qt_window.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
+#include "window_backend/first_frame_background.h"
 #include "window_backend/frame_extents.h"
 #include "window_backend/qt_conversions.h"
 #include "window_backend/qt_input_controls.h"
@@ -79,10 +81,12 @@ QtWindow::QtWindow(QtWindowServices& services, const WindowDesign& design, Event
                    });
 
   for (const ControlDesign& c : design.controls) add(makeControl(c));
+  services_.notShownYet(this);
 }
 
 QtWindow::~QtWindow() {
   services_.forgetDeferred(this);
+  services_.shownOrGone(this);
   *alive_ = false;
   if (modalLoop_) modalLoop_->quit();
   flushTimer_.stop();
@@ -343,9 +347,26 @@ void QtWindow::setBackColour(Colour colour) {
 
 void QtWindow::show() {
   if (unloaded_ || !surface_) return;
+  services_.shownOrGone(this);
   flush();
   surface_->show();
   surface_->activateWindow();
+}
+
+void QtWindow::paintAhead() {
+  if (unloaded_ || !surface_ || surface_->isVisible()) return;
+  flush();
+  surface_->winId();
+  QBackingStore* store = surface_->backingStore();
+  QWindow* native = surface_->windowHandle();
+  if (store == nullptr || native == nullptr) return;
+  const QRect all(QPoint(0, 0), surface_->size());
+  store->resize(all.size());
+  store->beginPaint(all);
+  QPaintDevice* device = store->paintDevice();
+  surface_->render(device);
+  if (device->devType() == QInternal::Image) showOnMap(*native, *static_cast<QImage*>(device));
+  store->endPaint();
 }
 
 void QtWindow::showModal() {
@@ -362,6 +383,7 @@ void QtWindow::showModal() {
 void QtWindow::unload() {
   if (unloaded_) return;
   unloaded_ = true;
+  services_.shownOrGone(this);
   flushTimer_.stop();
   for (QtControl* c : dirty_) c->dirty = false;
   dirty_.clear();

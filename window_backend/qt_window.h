@@ -65,6 +65,12 @@ class QtWindow : public Window, private ControlHost {
   QWidget* widget() const { return surface_.data(); }
   // Shows every pending text and caption now.
   void flush();
+  // Before the window is first shown: makes its native window (not mapped)
+  // and paints it into its backing store, so that the first paint after
+  // the map finds the store filled once, and the glyphs and skins loaded;
+  // on X that frame is the window's picture the moment it is mapped
+  // (first_frame_background.h).
+  void paintAhead();
   bool unloaded() const { return unloaded_; }
 
  private:

@@ -334,10 +334,25 @@ void QtWindowServices::setAppPointer(Pointer pointer) {
     QApplication::restoreOverrideCursor();
 }
 
+// A window's first paint waits for its expose to come back from the X
+// server and costs several times the later ones (the main window's: 6 to
+// 9 ms against 2 ms; its backing store's first fill, glyphs, skins).  The
+// windows about to be shown are painted while the zoom waits for its
+// frames: each shows whole the moment it is mapped, and its first paint
+// after the map is a later one's.
 void QtWindowServices::animateRects(const Rect& from, const Rect& to) {
   if (!platformPlacesWindows()) return;
-  holdEventsWhile([&] { drawZoomOutline(from, to); });
+  holdEventsWhile([&] {
+    drawZoomOutline(from, to, [this] {
+      const std::vector<QtWindow*> windows = not_shown_;
+      for (QtWindow* window : windows) window->paintAhead();
+    });
+  });
 }
+
+void QtWindowServices::notShownYet(QtWindow* window) { not_shown_.push_back(window); }
+
+void QtWindowServices::shownOrGone(const QtWindow* window) { std::erase(not_shown_, window); }
 
 void QtWindowServices::holdEventsWhile(const std::function<void()>& work) {
   animating_ = true;

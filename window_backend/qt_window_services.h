@@ -91,6 +91,9 @@ class QtWindowServices : public WindowServices {
   void holdTick(QtWindow* window, const Event& event);
   // Runs `work` (the zoom outline) with the events held.
   void holdEventsWhile(const std::function<void()>& work);
+  // The windows built and not yet shown, which the zoom paints ahead.
+  void notShownYet(QtWindow* window);
+  void shownOrGone(const QtWindow* window);
   // True inside waitFor(): an event for a handler is kept by defer() and
   // handed to its window's deliver() once the work has ended.
   bool eventsDeferred() const { return waiting_for_work_; }
@@ -175,6 +178,7 @@ class QtWindowServices : public WindowServices {
   std::vector<LeftWorker> left_workers_;
   std::vector<DeferredEvent> held_ticks_;
   QTimer held_ticks_timer_;
+  std::vector<QtWindow*> not_shown_;
 };
 
 }  // namespace rindova::qt

@@ -61,7 +61,7 @@ Rect zoomFrame(const Rect& from, const Rect& to, int frame, int frames) {
           between(from.bottom, to.bottom, frame, frames)};
 }
 
-void drawZoomOutline(const Rect& from, const Rect& to) {
+void drawZoomOutline(const Rect& from, const Rect& to, const std::function<void()>& meanwhile) {
   OutlineWindow outline;
   const auto start = std::chrono::steady_clock::now();
   const auto step = std::chrono::milliseconds(kZoomMilliseconds / kZoomFrames);
@@ -73,6 +73,11 @@ void drawZoomOutline(const Rect& from, const Rect& to) {
     outline.place(shown);
     if (!outline.isVisible()) outline.show();
     outline.update();
+    if (frame == 1 && meanwhile) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                      QEventLoop::ExcludeSocketNotifiers);
+      meanwhile();
+    }
     pumpUntil(start + step * frame);
   }
   outline.hide();
