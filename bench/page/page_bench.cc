@@ -48,6 +48,7 @@ constexpr const char* kUsage =
     "  --dir=PATH         where the scratch folder goes ($TMPDIR or /tmp)\n"
     "  --threads=N        threads that generate the pictures (nproc)\n"
     "  --timeline         print when each cell of the last page fill ended\n"
+    "  --start-only       measure the start alone (no page, no viewer)\n"
     "  --x11              start the children on the X display of $DISPLAY (a window\n"
     "                     manager running): the opening zoom is drawn and the window\n"
     "                     mapped, and the start is compared with the label window\n"
@@ -119,7 +120,8 @@ StartupFigures timeStartups(const std::vector<std::string>& argv, int runs) {
 }
 
 void printPhases(const StartupFigures& f) {
-  for (const char* name : {"application", "window-shown", "fill-start", "fill-end", "painted"}) {
+  for (const char* name : {"application", "window-shown", "exposed", "first-frame", "fill-start",
+                           "fill-end", "painted"}) {
     const auto it = f.phases.find(name);
     if (it != f.phases.end()) std::printf("   %s %.1f ms", name, it->second);
   }
@@ -145,6 +147,7 @@ int parentMain(int argc, char** argv, Flags& flags) {
   const int threads = static_cast<int>(flags.integer("threads", coreCount(), 1));
   const bool timeline = flags.given("timeline");
   const bool x11 = flags.given("x11");
+  const bool start_only = flags.given("start-only");
   flags.rejectUnknown();
 
   ScratchFolder scratch(parent, "rindova-page");
@@ -169,8 +172,12 @@ int parentMain(int argc, char** argv, Flags& flags) {
               cell_side);
 
   Stopwatch made;
-  const auto photos = makeJpegs(scratch.subfolder("photos"), count, page_form, threads);
-  const auto viewer_photo = makeJpegs(scratch.subfolder("viewer"), 1, viewer_form, threads);
+  const auto photos = start_only
+                          ? std::vector<std::string>{}
+                          : makeJpegs(scratch.subfolder("photos"), count, page_form, threads);
+  const auto viewer_photo = start_only
+                                ? std::vector<std::string>{}
+                                : makeJpegs(scratch.subfolder("viewer"), 1, viewer_form, threads);
   const auto small = makeJpegs(scratch.subfolder("small"), count, small_form, threads);
   std::printf(
       "pictures: %d JPEGs of %d x %d, quality %d, %.1f MiB in all; one of %d x %d "
@@ -181,148 +188,153 @@ int parentMain(int argc, char** argv, Flags& flags) {
   std::fflush(stdout);
   bool all_met = true;
 
-  // --- The page ------------------------------------------------------------
-  // Two pages: the photographs, then the same files under other names (hard
-  // links: the same decode work, kept apart by their paths).
-  std::vector<std::string> two_pages = photos;
-  const std::string links = scratch.subfolder("page2");
-  for (std::size_t i = 0; i < photos.size(); ++i) {
-    const std::string link = links + "/p2_" + std::to_string(i) + ".jpg";
-    if (::link(photos[i].c_str(), link.c_str()) != 0) {
-      std::fprintf(stderr, "cannot link %s\n", link.c_str());
-      return 2;
+  if (!start_only) {
+    // --- The page ------------------------------------------------------------
+    // Two pages: the photographs, then the same files under other names (hard
+    // links: the same decode work, kept apart by their paths).
+    std::vector<std::string> two_pages = photos;
+    const std::string links = scratch.subfolder("page2");
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+      const std::string link = links + "/p2_" + std::to_string(i) + ".jpg";
+      if (::link(photos[i].c_str(), link.c_str()) != 0) {
+        std::fprintf(stderr, "cannot link %s\n", link.c_str());
+        return 2;
+      }
+      two_pages.push_back(link);
     }
-    two_pages.push_back(link);
-  }
-  PageWindow window(scratch.subfolder("app"), two_pages);
-  const FillTiming reload = window.reload();
-  std::vector<double> fills, handlers, yield_gaps, tick_gaps, pool_times, pool_ratios, loads;
-  std::vector<double> next_shown, seen_shown, next_loads;
-  int filled = reload.cells_filled;
-  int next_filled = std::min(count, 98), seen_filled = next_filled, pool_decoded = count;
-  bool next_ready = true;
-  for (int r = 0; r < std::max(runs, 2); ++r) {
-    // Pair by pair: Qt's reader pool, then a page no picture of which is
-    // kept (every file touched: a changed file is decoded anew).
-    window.waitForNextPage(60);
-    touchFiles(two_pages);
-    const double load = loadAverage();
-    const ReaderPoolRun pool = runReaderPool(photos, cell_side, coreCount());
-    const FillTiming t = window.click("Cmd_Page");
-    fills.push_back(t.fill_seconds);
-    handlers.push_back(t.handler_seconds);
-    yield_gaps.push_back(t.longest_yield_gap);
-    tick_gaps.push_back(t.longest_tick_gap);
-    filled = std::min(filled, t.cells_filled);
-    pool_times.push_back(pool.seconds);
-    pool_ratios.push_back(t.fill_seconds / pool.seconds);
-    pool_decoded = std::min(pool_decoded, pool.decoded);
-    loads.push_back(load);
-    // The next page, decoded while the window was idle; then page 1 again.
-    next_ready &= window.waitForNextPage(60);
-    next_loads.push_back(loadAverage());
-    const FillTiming next = window.click("Cmd_Next");
-    next_shown.push_back(next.shown_seconds);
-    next_filled = std::min(next_filled, next.cells_filled);
-    const FillTiming seen = window.click("Cmd_Befor");
-    seen_shown.push_back(seen.shown_seconds);
-    seen_filled = std::min(seen_filled, seen.cells_filled);
-  }
-  if (timeline) {
-    const auto& recorder = window.services();
-    std::printf("timeline of the last fill (ms after the prefetch, at the end of each cell):");
-    for (std::size_t i = 0; i < recorder.yields().size(); ++i)
-      std::printf("%s%.2f", i % 14 ? " " : "\n  ",
-                  ms(secondsBetween(recorder.prefetchTime(), recorder.yields()[i])));
-    std::printf("\n");
-  }
-  const std::string thumbs = scratch.subfolder("thumbnails");
-  std::vector<double> vips;
-  int vips_status = 0;
-  for (int r = 0; r < runs; ++r) {
-    const ProcessRun run = runVipsThumbnails(photos, thumbs, jobs, cell_side);
-    if (run.exit_status != 0) vips_status = run.exit_status;
-    vips.push_back(run.seconds);
-  }
-  // The first page click is warm already (the reload decoded the same files).
-  const double page = median(fills);
-  const double peer = median(warmValues(vips));
-  std::printf("page of %d cells (first FillCell to the end of the %dth):\n", count, count);
-  std::printf("  start-up reload (Timer1, first decode)  %8.1f ms   (handler %.1f ms)\n",
-              ms(reload.fill_seconds), ms(reload.handler_seconds));
-  std::printf("  Cmd_Page click, no picture kept (median of %zu)  %8.1f ms   (handler %.1f ms)\n",
-              fills.size(), ms(page), ms(median(handlers)));
-  std::printf("  Qt reader pool (QImageReader::setScaledSize %dx%d, %d threads), pair by pair:\n",
-              cell_side, cell_side, coreCount());
-  for (std::size_t i = 0; i < pool_ratios.size(); ++i)
-    std::printf("    pair %zu: page %7.1f ms, pool %7.1f ms, page / pool %.2f x, load %.1f\n",
-                i + 1, ms(fills[i]), ms(pool_times[i]), pool_ratios[i], loads[i]);
-  const double pool_ratio = median(pool_ratios);
-  const bool pool_met = pool_ratio <= 1.0 && filled == std::min(count, 98) && pool_decoded == count;
-  all_met &= pool_met;
-  std::printf("  page / Qt reader pool = %.2f x median (min %.2f x)   target <= 1.00 x: %s\n",
-              pool_ratio, *std::min_element(pool_ratios.begin(), pool_ratios.end()),
-              pool_met ? "met" : "MISSED");
-  std::printf(
-      "  page already seen (Cmd_Befor back to it), click until painted: median %.1f ms, "
-      "worst %.1f ms\n",
-      ms(median(seen_shown)), ms(worst(seen_shown)));
-  std::printf(
-      "  next page, decoded while idle (Cmd_Next), click until painted: median %.1f ms, "
-      "worst %.1f ms%s\n",
-      ms(median(next_shown)), ms(worst(next_shown)),
-      next_ready ? "" : "   (THE NEXT PAGE WAS NOT DECODED IN TIME)");
-  for (std::size_t i = 0; i < next_shown.size(); ++i)
-    std::printf("    run %zu: next %.1f ms (%.2f frames), seen %.1f ms (%.2f frames), load %.1f\n",
-                i + 1, ms(next_shown[i]), next_shown[i] / kFrameSeconds, ms(seen_shown[i]),
-                seen_shown[i] / kFrameSeconds, next_loads[i]);
-  const bool frame_page_met =
-      next_ready && worst(next_shown) <= kFrameSeconds && worst(seen_shown) <= kFrameSeconds &&
-      next_filled == std::min(count, 98) && seen_filled == std::min(count, 98);
-  all_met &= frame_page_met;
-  std::printf("  target: both within a frame (%.1f ms): %s\n", ms(kFrameSeconds),
-              frame_page_met ? "met" : "MISSED");
-  std::printf("  vipsthumbnail --size %dx%d, %d processes at a time, one per file  %8.1f ms%s\n",
-              cell_side, cell_side, jobs, ms(peer), vips_status ? "   (SOME RUNS FAILED)" : "");
-  const double ratio = page / peer;
-  std::printf("  (vipsthumbnail load %.1f)\n", loadAverage());
-  const bool page_met = ratio <= 0.5 && filled == std::min(count, 98) && vips_status == 0;
-  all_met &= page_met;
-  std::printf("  page / vipsthumbnail = %.2f x   target <= 0.50 x: %s\n", ratio,
-              page_met ? "met" : "MISSED");
-  if (filled != std::min(count, 98)) std::printf("  ONLY %d CELLS HOLD A PICTURE\n", filled);
-  std::printf("\nwhile a page not kept fills (Cmd_Page clicks; the worst of %zu):\n", fills.size());
-  const double tick_gap = worst(tick_gaps);
-  std::printf(
-      "  longest stretch without the event loop (1 ms timer, gap between ticks)  %6.2f ms\n",
-      ms(tick_gap));
-  std::printf(
-      "  longest stretch between two yields of the fill                          %6.2f ms\n",
-      ms(worst(yield_gaps)));
-  std::printf("  start-up reload: %.2f ms between ticks, %.2f ms between yields\n",
-              ms(reload.longest_tick_gap), ms(reload.longest_yield_gap));
-  const bool frame_met = tick_gap <= kFrameSeconds;
-  all_met &= frame_met;
-  std::printf("  target: never more than a frame (%.1f ms): %s\n\n", ms(kFrameSeconds),
-              frame_met ? "met" : "MISSED");
-  std::fflush(stdout);
+    PageWindow window(scratch.subfolder("app"), two_pages);
+    const FillTiming reload = window.reload();
+    std::vector<double> fills, handlers, yield_gaps, tick_gaps, pool_times, pool_ratios, loads;
+    std::vector<double> next_shown, seen_shown, next_loads;
+    int filled = reload.cells_filled;
+    int next_filled = std::min(count, 98), seen_filled = next_filled, pool_decoded = count;
+    bool next_ready = true;
+    for (int r = 0; r < std::max(runs, 2); ++r) {
+      // Pair by pair: Qt's reader pool, then a page no picture of which is
+      // kept (every file touched: a changed file is decoded anew).
+      window.waitForNextPage(60);
+      touchFiles(two_pages);
+      const double load = loadAverage();
+      const ReaderPoolRun pool = runReaderPool(photos, cell_side, coreCount());
+      const FillTiming t = window.click("Cmd_Page");
+      fills.push_back(t.fill_seconds);
+      handlers.push_back(t.handler_seconds);
+      yield_gaps.push_back(t.longest_yield_gap);
+      tick_gaps.push_back(t.longest_tick_gap);
+      filled = std::min(filled, t.cells_filled);
+      pool_times.push_back(pool.seconds);
+      pool_ratios.push_back(t.fill_seconds / pool.seconds);
+      pool_decoded = std::min(pool_decoded, pool.decoded);
+      loads.push_back(load);
+      // The next page, decoded while the window was idle; then page 1 again.
+      next_ready &= window.waitForNextPage(60);
+      next_loads.push_back(loadAverage());
+      const FillTiming next = window.click("Cmd_Next");
+      next_shown.push_back(next.shown_seconds);
+      next_filled = std::min(next_filled, next.cells_filled);
+      const FillTiming seen = window.click("Cmd_Befor");
+      seen_shown.push_back(seen.shown_seconds);
+      seen_filled = std::min(seen_filled, seen.cells_filled);
+    }
+    if (timeline) {
+      const auto& recorder = window.services();
+      std::printf("timeline of the last fill (ms after the prefetch, at the end of each cell):");
+      for (std::size_t i = 0; i < recorder.yields().size(); ++i)
+        std::printf("%s%.2f", i % 14 ? " " : "\n  ",
+                    ms(secondsBetween(recorder.prefetchTime(), recorder.yields()[i])));
+      std::printf("\n");
+    }
+    const std::string thumbs = scratch.subfolder("thumbnails");
+    std::vector<double> vips;
+    int vips_status = 0;
+    for (int r = 0; r < runs; ++r) {
+      const ProcessRun run = runVipsThumbnails(photos, thumbs, jobs, cell_side);
+      if (run.exit_status != 0) vips_status = run.exit_status;
+      vips.push_back(run.seconds);
+    }
+    // The first page click is warm already (the reload decoded the same files).
+    const double page = median(fills);
+    const double peer = median(warmValues(vips));
+    std::printf("page of %d cells (first FillCell to the end of the %dth):\n", count, count);
+    std::printf("  start-up reload (Timer1, first decode)  %8.1f ms   (handler %.1f ms)\n",
+                ms(reload.fill_seconds), ms(reload.handler_seconds));
+    std::printf("  Cmd_Page click, no picture kept (median of %zu)  %8.1f ms   (handler %.1f ms)\n",
+                fills.size(), ms(page), ms(median(handlers)));
+    std::printf("  Qt reader pool (QImageReader::setScaledSize %dx%d, %d threads), pair by pair:\n",
+                cell_side, cell_side, coreCount());
+    for (std::size_t i = 0; i < pool_ratios.size(); ++i)
+      std::printf("    pair %zu: page %7.1f ms, pool %7.1f ms, page / pool %.2f x, load %.1f\n",
+                  i + 1, ms(fills[i]), ms(pool_times[i]), pool_ratios[i], loads[i]);
+    const double pool_ratio = median(pool_ratios);
+    const bool pool_met =
+        pool_ratio <= 1.0 && filled == std::min(count, 98) && pool_decoded == count;
+    all_met &= pool_met;
+    std::printf("  page / Qt reader pool = %.2f x median (min %.2f x)   target <= 1.00 x: %s\n",
+                pool_ratio, *std::min_element(pool_ratios.begin(), pool_ratios.end()),
+                pool_met ? "met" : "MISSED");
+    std::printf(
+        "  page already seen (Cmd_Befor back to it), click until painted: median %.1f ms, "
+        "worst %.1f ms\n",
+        ms(median(seen_shown)), ms(worst(seen_shown)));
+    std::printf(
+        "  next page, decoded while idle (Cmd_Next), click until painted: median %.1f ms, "
+        "worst %.1f ms%s\n",
+        ms(median(next_shown)), ms(worst(next_shown)),
+        next_ready ? "" : "   (THE NEXT PAGE WAS NOT DECODED IN TIME)");
+    for (std::size_t i = 0; i < next_shown.size(); ++i)
+      std::printf(
+          "    run %zu: next %.1f ms (%.2f frames), seen %.1f ms (%.2f frames), load %.1f\n", i + 1,
+          ms(next_shown[i]), next_shown[i] / kFrameSeconds, ms(seen_shown[i]),
+          seen_shown[i] / kFrameSeconds, next_loads[i]);
+    const bool frame_page_met =
+        next_ready && worst(next_shown) <= kFrameSeconds && worst(seen_shown) <= kFrameSeconds &&
+        next_filled == std::min(count, 98) && seen_filled == std::min(count, 98);
+    all_met &= frame_page_met;
+    std::printf("  target: both within a frame (%.1f ms): %s\n", ms(kFrameSeconds),
+                frame_page_met ? "met" : "MISSED");
+    std::printf("  vipsthumbnail --size %dx%d, %d processes at a time, one per file  %8.1f ms%s\n",
+                cell_side, cell_side, jobs, ms(peer), vips_status ? "   (SOME RUNS FAILED)" : "");
+    const double ratio = page / peer;
+    std::printf("  (vipsthumbnail load %.1f)\n", loadAverage());
+    const bool page_met = ratio <= 0.5 && filled == std::min(count, 98) && vips_status == 0;
+    all_met &= page_met;
+    std::printf("  page / vipsthumbnail = %.2f x   target <= 0.50 x: %s\n", ratio,
+                page_met ? "met" : "MISSED");
+    if (filled != std::min(count, 98)) std::printf("  ONLY %d CELLS HOLD A PICTURE\n", filled);
+    std::printf("\nwhile a page not kept fills (Cmd_Page clicks; the worst of %zu):\n",
+                fills.size());
+    const double tick_gap = worst(tick_gaps);
+    std::printf(
+        "  longest stretch without the event loop (1 ms timer, gap between ticks)  %6.2f ms\n",
+        ms(tick_gap));
+    std::printf(
+        "  longest stretch between two yields of the fill                          %6.2f ms\n",
+        ms(worst(yield_gaps)));
+    std::printf("  start-up reload: %.2f ms between ticks, %.2f ms between yields\n",
+                ms(reload.longest_tick_gap), ms(reload.longest_yield_gap));
+    const bool frame_met = tick_gap <= kFrameSeconds;
+    all_met &= frame_met;
+    std::printf("  target: never more than a frame (%.1f ms): %s\n\n", ms(kFrameSeconds),
+                frame_met ? "met" : "MISSED");
+    std::fflush(stdout);
 
-  // --- The viewer ----------------------------------------------------------
-  std::vector<double> decodes, viewers;
-  ViewerTiming decoded, shown;
-  for (int r = 0; r < runs; ++r) {
-    decoded = timeViewerDecode(viewer_photo[0]);
-    decodes.push_back(decoded.seconds);
-    shown = timeViewerWindow(window.services(), window.shared(), viewer_photo[0]);
-    viewers.push_back(shown.seconds);
+    // --- The viewer ----------------------------------------------------------
+    std::vector<double> decodes, viewers;
+    ViewerTiming decoded, shown;
+    for (int r = 0; r < runs; ++r) {
+      decoded = timeViewerDecode(viewer_photo[0]);
+      decodes.push_back(decoded.seconds);
+      shown = timeViewerWindow(window.services(), window.shared(), viewer_photo[0]);
+      viewers.push_back(shown.seconds);
+    }
+    std::printf("viewer on a %d x %d JPEG:\n", viewer_form.width, viewer_form.height);
+    std::printf("  decodePicture(Viewer) + QPixmap::fromImage        %8.1f ms  (%d x %d)\n",
+                ms(median(warmValues(decodes))), decoded.width, decoded.height);
+    std::printf(
+        "  ImageViewer::run until its window has painted once %8.1f ms  (title says %d x %d)\n\n",
+        ms(median(warmValues(viewers))), shown.width, shown.height);
+    std::fflush(stdout);
   }
-  std::printf("viewer on a %d x %d JPEG:\n", viewer_form.width, viewer_form.height);
-  std::printf("  decodePicture(Viewer) + QPixmap::fromImage        %8.1f ms  (%d x %d)\n",
-              ms(median(warmValues(decodes))), decoded.width, decoded.height);
-  std::printf(
-      "  ImageViewer::run until its window has painted once %8.1f ms  (title says %d x %d)\n\n",
-      ms(median(warmValues(viewers))), shown.width, shown.height);
-  std::fflush(stdout);
 
   // --- The start -----------------------------------------------------------
   const std::string small_app = scratch.subfolder("app-small");

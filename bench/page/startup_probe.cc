@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
+#include <optional>
 
 #include "bench/common/wall_clock.h"
 #include "bench/page/fill_recorder.h"
@@ -18,10 +20,6 @@
 namespace rindova::bench {
 namespace {
 
-int qt_argc = 1;
-char qt_name[] = "page_bench";
-char* qt_argv[] = {qt_name, nullptr};
-
 double msBetween(Clock::time_point from, Clock::time_point to) {
   return secondsBetween(from, to) * 1000;
 }
@@ -30,9 +28,44 @@ void phase(const char* name, Clock::time_point main_start, Clock::time_point at 
   std::printf("phase %s %.1f\n", name, msBetween(main_start, at));
 }
 
+int qt_argc = 1;
+char qt_name[] = "page_bench";
+char* qt_argv[] = {qt_name, nullptr};
+
+// Times the first expose of one window: when Qt took it, and when its
+// handling ended (Qt paints an exposed window and flushes it to the screen
+// inside it), the window's first frame.
+class FrameTimingApplication : public QApplication {
+ public:
+  FrameTimingApplication() : QApplication(qt_argc, qt_argv) {}
+
+  void watch(QWindow* window) { watched_ = window; }
+
+  // Prints the two phases, if they came.
+  void printPhases(Clock::time_point main_start) const {
+    if (exposed_) phase("exposed", main_start, *exposed_);
+    if (first_frame_) phase("first-frame", main_start, *first_frame_);
+  }
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    const bool first = watched_ != nullptr && receiver == watched_ &&
+                       event->type() == QEvent::Expose && !first_frame_;
+    if (first && !exposed_) exposed_ = Clock::now();
+    const bool result = QApplication::notify(receiver, event);
+    if (first && watched_->isExposed()) first_frame_ = Clock::now();
+    return result;
+  }
+
+ private:
+  QWindow* watched_ = nullptr;
+  std::optional<Clock::time_point> exposed_;
+  std::optional<Clock::time_point> first_frame_;
+};
+
 class PaintedOnce : public QWidget {
  public:
-  explicit PaintedOnce(Clock::time_point main_start) : main_start_(main_start) {}
+  PaintedOnce(Clock::time_point main_start, const FrameTimingApplication& app)
+      : main_start_(main_start), app_(app) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -43,11 +76,17 @@ class PaintedOnce : public QWidget {
     std::printf("ready\n");
     phase("painted", main_start_, painted);
     std::fflush(stdout);
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // The first frame's phases, once its expose has been handled.
+    QTimer::singleShot(0, qApp, [this] {
+      app_.printPhases(main_start_);
+      std::fflush(stdout);
+      QCoreApplication::quit();
+    });
   }
 
  private:
   Clock::time_point main_start_;
+  const FrameTimingApplication& app_;
   bool done_ = false;
 };
 
@@ -55,7 +94,7 @@ class PaintedOnce : public QWidget {
 
 int startupChild(const std::string& app_folder) {
   const auto main_start = Clock::now();
-  QApplication app(qt_argc, qt_argv);
+  FrameTimingApplication app;
   phase("application", main_start);
   PosixFileServices files(app_folder);
   FillRecorder ui;
@@ -63,15 +102,19 @@ int startupChild(const std::string& app_folder) {
   MainWindow window(files, ui, shared);
   window.start();
   phase("window-shown", main_start);
+  auto* qt_window = dynamic_cast<qt::QtWindow*>(&window.window());
+  if (qt_window && qt_window->widget()) app.watch(qt_window->widget()->windowHandle());
   QTimer poll;
   poll.setTimerType(Qt::PreciseTimer);
   poll.setInterval(1);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (!window.state().ReloadDone) return;
+    // On a screen, page 1 counts once the window is on it (exposed): a
+    // repaint of a window not yet mapped paints nothing anyone sees.
+    QWidget* widget = qt_window ? qt_window->widget() : nullptr;
+    if (widget && widget->windowHandle() && !widget->windowHandle()->isExposed()) return;
     poll.stop();
-    if (auto* qt_window = dynamic_cast<qt::QtWindow*>(&window.window());
-        qt_window && qt_window->widget())
-      qt_window->widget()->repaint();
+    if (widget) widget->repaint();
     const auto painted = Clock::now();
     std::printf("ready\n");
     if (ui.prefetched()) {
@@ -79,6 +122,7 @@ int startupChild(const std::string& app_folder) {
       if (!ui.yields().empty()) phase("fill-end", main_start, ui.yields().back());
     }
     phase("painted", main_start, painted);
+    app.printPhases(main_start);
     std::printf("cells %zu\n", ui.yields().size());
     std::fflush(stdout);
     app.quit();
@@ -89,9 +133,9 @@ int startupChild(const std::string& app_folder) {
 
 int bareChild(bool with_label) {
   const auto main_start = Clock::now();
-  QApplication app(qt_argc, qt_argv);
+  FrameTimingApplication app;
   phase("application", main_start);
-  PaintedOnce widget(main_start);
+  PaintedOnce widget(main_start, app);
   const WindowDesign& design = mainWindowDesign();
   widget.resize(design.client_width / kTwipsPerPixel, design.client_height / kTwipsPerPixel);
   if (with_label) {
@@ -101,6 +145,7 @@ int bareChild(bool with_label) {
   }
   widget.show();
   phase("window-shown", main_start);
+  app.watch(widget.windowHandle());
   return QApplication::exec();
 }
 
