@@ -10,7 +10,6 @@
 
 namespace rindova {
 
-using posix_detail::cPath;
 using posix_detail::EntryKind;
 using posix_detail::isDotName;
 using posix_detail::listable;
@@ -33,10 +32,10 @@ long voluntarySwitches() {
 }
 
 // The last name of a folder path ending in the separator.
-std::string lastName(std::string_view folder) {
+std::string_view lastName(std::string_view folder) {
   folder.remove_suffix(1);
   const std::size_t slash = folder.rfind(kSeparator);
-  return std::string(slash == std::string_view::npos ? folder : folder.substr(slash + 1));
+  return slash == std::string_view::npos ? folder : folder.substr(slash + 1);
 }
 
 }  // namespace
@@ -64,34 +63,38 @@ std::string FolderLister::first(std::string_view pattern, bool include_folders) 
   closeListing();
   state_ = State::kExhausted;
   include_folders_ = include_folders;
-  const auto path = cPath(pattern);
-  if (!path || path->empty()) return "";
+  if (pattern.empty() || pattern.find('\0') != std::string_view::npos) return "";
 
-  if (path->back() == kSeparator) {
-    if (!listFolder(*path)) return "";
-    prefix_ = *path;
+  if (pattern.back() == kSeparator) {
+    // The folder's path is kept in prefix_, whose buffer serves every folder.
+    prefix_.assign(pattern);
+    if (!listFolder(prefix_)) {
+      prefix_.clear();
+      return "";
+    }
     state_ = State::kFolder;
     return std::string(nextFolderEntry());
   }
 
   // One named entry: its name is the last part of the path.
+  const std::string path(pattern);
   releaseTrail();
-  const std::size_t slash = path->rfind(kSeparator);
-  std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
+  const std::size_t slash = path.rfind(kSeparator);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   struct stat st;
-  if (sys([&] { return ::lstat(path->c_str(), &st); }) != 0) return "";
+  if (sys([&] { return ::lstat(path.c_str(), &st); }) != 0) return "";
   EntryKind kind = EntryKind::kUnlisted;
   if (S_ISDIR(st.st_mode)) {
     kind = EntryKind::kFolder;
   } else if (S_ISREG(st.st_mode)) {
     kind = EntryKind::kFile;
-  } else if (S_ISLNK(st.st_mode) && sys([&] { return ::stat(path->c_str(), &st); }) == 0 &&
+  } else if (S_ISLNK(st.st_mode) && sys([&] { return ::stat(path.c_str(), &st); }) == 0 &&
              S_ISREG(st.st_mode)) {
     kind = EntryKind::kFile;
   }
   const bool visible = isDotName(name) || (!name.empty() && name.front() != '.');
   if (!visible || !listable(kind, include_folders)) return "";
-  prefix_ = path->substr(0, path->size() - name.size());
+  prefix_ = path.substr(0, path.size() - name.size());
   fresh_->add(name, kind, false);
   listing_ = fresh_.get();
   cursor_ = 1;
@@ -127,7 +130,7 @@ bool FolderLister::listFolder(const std::string& folder) {
       if (relist) popTrail();
       return false;
     }
-    place_name_ = lastName(folder);
+    place_name_.assign(lastName(folder));
     place = {at, place_name_.c_str(), true};
   }
 
@@ -184,7 +187,7 @@ bool FolderLister::readFresh(const std::string& folder, const Place& place, bool
   const std::int64_t read_at = posix_detail::now();
   const bool timed = walking_ && !ahead_;
   const long sleeps_before = timed && slow_sign_.watching() ? voluntarySwitches() : -1;
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   const int flags = kFolderOpenFlags | (place.no_follow ? O_NOFOLLOW : 0);
   const int fd = sys([&] { return ::openat(place.at, place.name, flags); });
   struct stat st;
@@ -228,7 +231,7 @@ void FolderLister::askReadAhead() {
 void FolderLister::setTrailTop(const std::string& folder, const struct stat& st, int fd,
                                bool relist) {
   if (!relist) {
-    trail_.push_back({folder, lastName(folder), st.st_dev, st.st_ino, -1});
+    trail_.push_back({folder, std::string(lastName(folder)), st.st_dev, st.st_ino, -1});
   }
   TrailFolder& top = trail_.back();
   if (relist && fd < 0 && top.device == st.st_dev && top.inode == st.st_ino) return;
@@ -449,10 +452,11 @@ const FolderLister::FolderEntry* FolderLister::known(std::string_view path) {
     return nullptr;
   }
   const std::string_view name = path.substr(prefix_.size());
-  if (name.find(kSeparator) != std::string_view::npos) return nullptr;
-  // The walk asks about the name it was just given.
+  // The walk asks about the name it was just given (a listed name holds no
+  // separator).
   const FolderEntry& latest = listing_->entries[latest_];
   if (listing_->name(latest) == name) return &latest;
+  if (name.find(kSeparator) != std::string_view::npos) return nullptr;
   const auto found = listing_->find(name, cursor_);
   if (!found) return nullptr;
   const FolderEntry& entry = listing_->entries[*found];

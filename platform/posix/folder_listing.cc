@@ -187,14 +187,14 @@ bool FolderReader::readEntry(FolderListing& listing) {
     }
     const auto* entry = reinterpret_cast<const dirent64*>(buffer_.get() + at_);
     at_ += entry->d_reclen;
-    const char* name = entry->d_name;
+    const std::string_view name(entry->d_name);
     if (isDotName(name)) {
       listing.add(name, EntryKind::kFolder, false);
       return true;
     }
     if (name[0] == '.') continue;
     bool link = false;
-    const EntryKind kind = classify(fd_, name, entry->d_type, &link);
+    const EntryKind kind = classify(fd_, entry->d_name, entry->d_type, &link);
     if (kind == EntryKind::kUnlisted && !link) continue;
     listing.add(name, kind, link);
     return true;
