@@ -1,5 +1,7 @@
 #include "search/file_filter.h"
 
+#include <array>
+
 #include "core/picture_types.h"
 
 namespace rindova {
@@ -34,9 +36,28 @@ bool endsInAnyCase(std::string_view text, std::string_view ending) {
   return true;
 }
 
+// Which bytes end an ending of some type, in either case: most names that
+// are not pictures are told apart by their last byte alone.
+constexpr std::array<bool, 256> lastBytesOfEndings() {
+  std::array<bool, 256> last{};
+  for (const PictureType& type : kPictureTypes) {
+    for (const std::string_view ending : {type.caption, type.long_ending}) {
+      if (ending.empty()) continue;
+      const auto upper = static_cast<unsigned char>(ending.back());
+      last[upper] = true;
+      if (upper >= 'A' && upper <= 'Z') last[upper - 'A' + 'a'] = true;
+    }
+  }
+  return last;
+}
+constexpr std::array<bool, 256> kLastBytesOfEndings = lastBytesOfEndings();
+
 }  // namespace
 
 std::optional<int> typeBoxFor(std::string_view path) {
+  if (path.empty() || !kLastBytesOfEndings[static_cast<unsigned char>(path.back())]) {
+    return std::nullopt;
+  }
   for (int k = 0; k < kPictureTypeCount; ++k)
     if (endsInAnyCase(path, kPictureTypes[k].caption)) return k;
   for (int k = 0; k < kPictureTypeCount; ++k) {

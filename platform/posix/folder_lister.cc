@@ -187,7 +187,8 @@ bool FolderLister::readFresh(const std::string& folder, const Place& place, bool
   const std::int64_t read_at = posix_detail::now();
   const bool timed = walking_ && !ahead_;
   const long sleeps_before = timed && slow_sign_.watching() ? voluntarySwitches() : -1;
-  const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+  const auto started =
+      timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   const int flags = kFolderOpenFlags | (place.no_follow ? O_NOFOLLOW : 0);
   const int fd = sys([&] { return ::openat(place.at, place.name, flags); });
   struct stat st;

@@ -19,10 +19,6 @@ std::int64_t nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-std::size_t slotCountFor(std::size_t entries) {
-  return std::bit_ceil(std::max<std::size_t>(16, entries * 2));
-}
-
 // As much as glibc's readdir asks for at once.
 constexpr std::size_t kReadBytes = 32 * 1024;
 
@@ -113,12 +109,6 @@ void FolderListing::add(std::string_view name, EntryKind kind, bool link) {
   if (kind == EntryKind::kFolder && !link && !isDotName(name)) ++subfolder_count;
   names.append(name);
   names.push_back('\0');
-}
-
-std::size_t FolderListing::bytes() const {
-  return sizeof(FolderListing) + 64 + folder.capacity() + names.capacity() +
-         entries.capacity() * sizeof(FolderEntry) +
-         slotCountFor(entries.size()) * sizeof(std::uint32_t);
 }
 
 void FolderListing::clear() {

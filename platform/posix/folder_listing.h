@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +78,11 @@ class FileSystemTimes {
   std::unordered_map<dev_t, bool> known_;
 };
 
+// The slots of a name index for that many entries.
+inline std::size_t slotCountFor(std::size_t entries) {
+  return std::bit_ceil(std::max<std::size_t>(16, entries * 2));
+}
+
 // One listable entry (or symbolic link) of a folder, in the order read.
 struct FolderEntry {
   std::size_t offset;   // of the name in FolderListing::names
@@ -109,8 +116,13 @@ struct FolderListing {
   const char* cName(const FolderEntry& entry) const { return names.data() + entry.offset; }
 
   void add(std::string_view name, EntryKind kind, bool link);
-  // The bytes the listing holds once kept, its index counted as built.
-  std::size_t bytes() const;
+  // The bytes the listing holds once kept, its index counted as built
+  // (asked after every entry read).
+  std::size_t bytes() const {
+    return sizeof(FolderListing) + 64 + folder.capacity() + names.capacity() +
+           entries.capacity() * sizeof(FolderEntry) +
+           slotCountFor(entries.size()) * sizeof(std::uint32_t);
+  }
   void clear();
   // The entry among [0, below) named `name`.
   std::optional<std::size_t> find(std::string_view name, std::size_t below);
