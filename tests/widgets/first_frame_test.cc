@@ -13,7 +13,6 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -21,9 +20,9 @@
 #include <memory>
 #include <string>
 
-#include "core/result_list_file.h"
 #include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
+#include "tests/widgets/stored_result_list.h"
 #include "window_backend/qt_window.h"
 #include "window_backend/qt_window_services.h"
 
@@ -74,11 +73,7 @@ class FirstFrameTest : public QObject {
     QVERIFY(dir.isValid());
     // One record: the start-up reload changes the count after the frame
     // painted ahead.
-    QFile list(dir.filePath("Rindova.pth"));
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    const std::string record = recordText("/nowhere/a.jpg");
-    list.write(record.data(), static_cast<qint64>(record.size()));
-    list.close();
+    QVERIFY(test::storeResultList(dir.path(), {"/nowhere/a.jpg"}));
     PosixFileServices files(dir.path().toStdString());
     qt::QtWindowServices ui;
     SharedValues shared;

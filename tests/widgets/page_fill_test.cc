@@ -18,14 +18,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browse/page_navigation.h"
 #include "browse/thumbnail_grid.h"
-#include "core/result_list_file.h"
 #include "pictures/cell_prefetcher.h"
 #include "pictures/picture_loader.h"
 #include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
+#include "tests/widgets/stored_result_list.h"
 #include "window_backend/qt_picture_controls.h"
 #include "window_backend/qt_window.h"
 #include "window_backend/qt_window_services.h"
@@ -125,17 +126,15 @@ class PageFillTest : public QObject {
 
   // n JPEGs whose colour tells their number; the result list names them.
   void makeList(const QString& app, int n) {
-    std::string records;
+    std::vector<std::string> paths;
     for (int i = 1; i <= n; ++i) {
       QImage picture(400, 300, QImage::Format_RGB32);
       picture.fill(colourOf(i));
-      const QString path = QString::fromStdString(photo(i));
+      paths.push_back(photo(i));
+      const QString path = QString::fromStdString(paths.back());
       if (!QFile::exists(path)) QVERIFY(picture.save(path, "JPEG", 95));
-      records += recordText(path.toStdString());
     }
-    QFile list(app + "/Rindova.pth");
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    list.write(records.data(), static_cast<qint64>(records.size()));
+    QVERIFY(test::storeResultList(app, paths));
   }
 
   // A window over a result list of n photographs (none: no list) in the

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "browse/image_viewer.h"
-#include "core/result_list_file.h"
 #include "pictures/picture_loader.h"
 #include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
 #include "tests/widgets/picture_files.h"
+#include "tests/widgets/stored_result_list.h"
 #include "window_backend/command_widget.h"
 #include "window_backend/frame_panel_widget.h"
 #include "window_backend/qt_window.h"
@@ -79,17 +79,11 @@ class ScaledScreenTest : public QObject {
     QCOMPARE(qt::cellSideFor(ratio_), side);
     const QString app = dir_.filePath("app");
     QVERIFY(QDir().mkpath(app));
-    std::string records;
     std::vector<std::string> paths;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
       paths.push_back(make(QStringLiteral("cell%1.jpg").arg(i),
                            t::encoded(t::noise(200 + 50 * i, 150), "jpeg")));
-      records += recordText(paths.back());
-    }
-    QFile list(app + "/Rindova.pth");
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    list.write(records.data(), static_cast<qint64>(records.size()));
-    list.close();
+    QVERIFY(test::storeResultList(app, paths));
 
     PosixFileServices files(app.toStdString());
     qt::QtWindowServices ui;

@@ -3,14 +3,13 @@
 // rather than waiting for its next period.
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
 
-#include "core/result_list_file.h"
 #include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
+#include "tests/widgets/stored_result_list.h"
 #include "window_backend/qt_window_services.h"
 
 using namespace rindova;
@@ -22,11 +21,7 @@ class StartupReloadTest : public QObject {
   void timerDueDuringTheZoomTicksWhenItEnds() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile list(dir.filePath("Rindova.pth"));
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    const std::string record = recordText("/nowhere/a.jpg");
-    list.write(record.data(), static_cast<qint64>(record.size()));
-    list.close();
+    QVERIFY(test::storeResultList(dir.path(), {"/nowhere/a.jpg"}));
     PosixFileServices files(dir.path().toStdString());
     qt::QtWindowServices ui;
     SharedValues shared;
