@@ -92,12 +92,16 @@ std::vector<std::pair<std::string, QByteArray>> hostileFiles(bool full_png) {
   return files;
 }
 
-// The child: the file in cell 1 of the start-up page, then the viewer.
-int child(const std::string& file, const std::string& app, std::int64_t cap_gib) {
-  // A guard for the machine, not a bound of the program: a file that would
-  // take more ends the child (reported as its exit status).
+// A guard for the machine, not a bound of the program: a file that would
+// take more ends the child (reported as its exit status).
+void capAddressSpace(std::int64_t cap_gib) {
   const rlimit cap{static_cast<rlim_t>(cap_gib) << 30, static_cast<rlim_t>(cap_gib) << 30};
   setrlimit(RLIMIT_AS, &cap);
+}
+
+// The child: the file in cell 1 of the start-up page, then the viewer.
+int child(const std::string& file, const std::string& app, std::int64_t cap_gib) {
+  capAddressSpace(cap_gib);
   int argc = 1;
   char name[] = "hostile_bench";
   char* argv[] = {name, nullptr};
@@ -117,8 +121,7 @@ int child(const std::string& file, const std::string& app, std::int64_t cap_gib)
 
 // The child of --page: a start-up page of 98 copies of the file.
 int pageChild(const std::string& file, const std::string& app, std::int64_t cap_gib) {
-  const rlimit cap{static_cast<rlim_t>(cap_gib) << 30, static_cast<rlim_t>(cap_gib) << 30};
-  setrlimit(RLIMIT_AS, &cap);
+  capAddressSpace(cap_gib);
   int argc = 1;
   char name[] = "hostile_bench";
   char* argv[] = {name, nullptr};

@@ -7,10 +7,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/install_lib.sh"
 need_root
 
-prefix="$E2E_DIR/prefix"
-cmake --install "$(build_folder)" --prefix "$prefix" >/dev/null
-program="$prefix/bin/rindova"
-[ -x "$program" ] || fail "no $program"
+install_into_prefix
 
 uid=$(free_uids 1)
 home=$(make_home "$uid")
@@ -26,12 +23,7 @@ start_xvfb
 start_app as_user "$uid" "$home" "$program"
 scan_typed_folder "$home/camera" $PCHECK_JPG "$own" 1 || fail "no results in $own"
 sleep 1
-click_at $(cell_centre 1) 3
-wait_until 50 0.1 has_visible_window '^Rindova$' || fail "no message after the copy"
-xdotool mousemove --window "$(visible_window '^Rindova$')" 20 10
-sleep 0.2
-xdotool key Return
-wait_until 30 0.1 no_visible_window '^Rindova$' || fail "the message box did not close"
+copy_cell 1
 shot copied >/dev/null
 click_at $CMD_END
 [ "$(wait_app_exit)" = 0 ] || fail "exit status"

@@ -65,18 +65,10 @@ wait_until 50 0.1 sh -c "[ \"\$(stat -c %Y '$stick/app/Rindova.ini')\" != $befor
 grep -qaF "CopyF=$stick/dest"$'\r' "$stick/app/Rindova.ini" || fail "the rewrite lost CopyF"
 sleep 1
 
-copy_cell_1() {  # what
-  click_at $(cell_centre 1) 3
-  wait_until 50 0.1 has_visible_window '^Rindova$' || fail "no message after the copy $1"
-  xdotool mousemove --window "$(visible_window '^Rindova$')" 20 10
-  sleep 0.2
-  xdotool key Return
-  wait_until 30 0.1 no_visible_window '^Rindova$' || fail "the message box did not close"
-}
-copy_cell_1 "to a new name"
+copy_cell 1 "to a new name"
 cmp -s "$stick/dest/green.jpg" "$stick/pictures/green.jpg" || fail "the copy to a new name differs"
 convert -size 64x64 xc:'rgb(0,200,0)' -quality 50 "$stick/pictures/green.jpg"
-copy_cell_1 "over the first copy"
+copy_cell 1 "over the first copy"
 cmp -s "$stick/dest/green.jpg" "$stick/pictures/green.jpg" || fail "the copy over the first differs"
 [ "$(stat -c %Y "$stick/dest/green.jpg")" = "$(stat -c %Y "$stick/pictures/green.jpg")" ] ||
   fail "the copy has not the picture's modification time"

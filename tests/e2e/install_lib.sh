@@ -17,6 +17,15 @@ build_folder() {
   echo "$build"
 }
 
+# Installs the build into $E2E_DIR/prefix and sets `prefix` and `program`
+# (the installed rindova).
+install_into_prefix() {
+  prefix="$E2E_DIR/prefix"
+  cmake --install "$(build_folder)" --prefix "$prefix" >/dev/null
+  program="$prefix/bin/rindova"
+  [ -x "$program" ] || fail "no $program"
+}
+
 # The test's folder must be open to the other users.
 chmod 755 "$E2E_DIR"
 

@@ -8,10 +8,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/install_lib.sh"
 need_root
 
-prefix="$E2E_DIR/prefix"
-cmake --install "$(build_folder)" --prefix "$prefix" >/dev/null
-program="$prefix/bin/rindova"
-[ -x "$program" ] || fail "no $program"
+install_into_prefix
 writable=$(find "$prefix" -perm /022 ! -type l)
 [ -z "$writable" ] || fail "installed for others to write: $writable"
 installed=$(find "$prefix" -printf '%p %s %m %T@\n' | sort)

@@ -68,6 +68,18 @@ open_viewer_here() {  # [where]
   visible_window "$VIEWER_TITLE"
 }
 
+# Right-clicks cell n to copy its file, waits for the message that says so
+# and closes it with Return.  `what` names the copy in the failure message.
+copy_cell() {  # n [what]
+  click_at $(cell_centre "$1") 3
+  wait_until 50 0.1 has_visible_window '^Rindova$' || fail "no message after the copy${2:+ $2}"
+  # Without a window manager the keyboard follows the pointer.
+  xdotool mousemove --window "$(visible_window '^Rindova$')" 20 10
+  sleep 0.2
+  xdotool key Return
+  wait_until 30 0.1 no_visible_window '^Rindova$' || fail "the message box did not close"
+}
+
 # A private X server on a display that no other server holds: Xvfb takes
 # the first free one itself (-displayfd), so tests run side by side, here or
 # from other trees, never share or steal one.  -noreset: by default the

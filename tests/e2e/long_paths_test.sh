@@ -69,12 +69,7 @@ title=$(xdotool getwindowname "$viewer")
 [ "$title" = "64*64 $long" ] || fail "viewer title: $title"
 xdotool mousemove 5 5 click 1
 wait_until 30 0.1 no_visible_window "$VIEWER_TITLE" || fail "the viewer did not close"
-click_at $(cell_centre 1) 3
-wait_until 50 0.1 has_visible_window '^Rindova$' || fail "no message after the copy"
-xdotool mousemove --window "$(visible_window '^Rindova$')" 20 10
-sleep 0.2
-xdotool key Return
-wait_until 30 0.1 no_visible_window '^Rindova$' || fail "the message box did not close"
+copy_cell 1
 cmp -s "$dest/red.bmp" "$long" || fail "the long path was not copied"
 click_at $CMD_END
 wait_app_exit >/dev/null

@@ -53,12 +53,7 @@ for n in 1 2 3 4; do
   titles+="$(xdotool getwindowname "$viewer")"$'\n'
   xdotool mousemove 5 5 click 1
   wait_until 30 0.1 no_visible_window "$VIEWER_TITLE" || fail "the viewer did not close"
-  click_at $(cell_centre $n) 3
-  wait_until 50 0.1 has_visible_window '^Rindova$' || fail "no message after copying cell $n"
-  xdotool mousemove --window "$(visible_window '^Rindova$')" 20 10
-  sleep 0.2
-  xdotool key Return
-  wait_until 30 0.1 no_visible_window '^Rindova$' || fail "the message box did not close"
+  copy_cell $n "of cell $n"
 done
 grep -qF "$sub/caf"$'\xef\xbf\xbd\xef\xbf\xbd'".ico" <<<"$titles" || fail "viewer titles: $titles"
 for name in é.bmp 사진.gif 😀.jpg "$(printf 'caf\xe9\xff').ico"; do
