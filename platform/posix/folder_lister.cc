@@ -149,7 +149,7 @@ bool FolderLister::listFolder(const std::string& folder) {
     listing_ = listing;
     folder_listing_ = true;
     reused_ = true;
-    setTrailTop(folder, st, -1, relist);
+    setTrailTop(folder, &st, -1, relist);
     if (!relist && ask) askReadAhead();
   };
 
@@ -183,6 +183,11 @@ bool FolderLister::listFolder(const std::string& folder) {
 
 // Opens folder at place and reads it up to the bound; keeps the listing when
 // the folder was read whole within it and its times will tell a change.
+// The folder's stat comes after the read: a change while it was read shows
+// in its times, so such a listing is neither trusted nor kept.  A walk needs
+// that stat only for a folder that holds subfolders (to keep or trust its
+// listing, and to know what it opens them in); most folders of a tree hold
+// none and cost no stat at all.
 bool FolderLister::readFresh(const std::string& folder, const Place& place, bool relist) {
   const std::int64_t read_at = posix_detail::now();
   const bool timed = walking_ && !ahead_;
@@ -191,13 +196,11 @@ bool FolderLister::readFresh(const std::string& folder, const Place& place, bool
       timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   const int flags = kFolderOpenFlags | (place.no_follow ? O_NOFOLLOW : 0);
   const int fd = sys([&] { return ::openat(place.at, place.name, flags); });
-  struct stat st;
-  if (fd < 0 || sys([&] { return ::fstat(fd, &st); }) != 0) {
-    if (fd >= 0) ::close(fd);
+  if (fd < 0) {
     if (relist) popTrail();
     return false;
   }
-  setTrailTop(folder, st, fd, relist);
+  setTrailTop(folder, nullptr, fd, relist);
   fresh_->folder = folder;
   listing_ = fresh_.get();
   folder_listing_ = true;
@@ -212,11 +215,24 @@ bool FolderLister::readFresh(const std::string& folder, const Place& place, bool
     }
     if (fresh_->entries.size() > bound_.names || fresh_->bytes() > bound_.bytes) break;
   }
+  if (walking_ && whole && fresh_->subfolder_count == 0) return true;
+  struct stat st;
+  if (!identify(trail_.back(), &st)) return true;
   if (whole && posix_detail::settledBefore(st, read_at) && times_.followEntries(st.st_dev, fd)) {
     fresh_->trusted = true;
     if (worthKeeping()) keep(stampOf(st));
   }
   if (!relist) askReadAhead();
+  return true;
+}
+
+// Learns what the open trail folder is from its descriptor; false when it
+// cannot be told.
+bool FolderLister::identify(TrailFolder& folder, struct stat* st) {
+  if (folder.fd < 0 || sys([&] { return ::fstat(folder.fd, st); }) != 0) return false;
+  folder.device = st->st_dev;
+  folder.inode = st->st_ino;
+  folder.identified = true;
   return true;
 }
 
@@ -229,19 +245,23 @@ void FolderLister::askReadAhead() {
   read_ahead_.ask(folders);
 }
 
-void FolderLister::setTrailTop(const std::string& folder, const struct stat& st, int fd,
+// st: what the folder is, or nullptr when it is yet to be told (identify()).
+void FolderLister::setTrailTop(const std::string& folder, const struct stat* st, int fd,
                                bool relist) {
-  if (!relist) {
-    trail_.push_back({folder, std::string(lastName(folder)), st.st_dev, st.st_ino, -1});
-  }
+  if (!relist) trail_.push_back({folder, std::string(lastName(folder))});
   TrailFolder& top = trail_.back();
-  if (relist && fd < 0 && top.device == st.st_dev && top.inode == st.st_ino) return;
+  if (relist && fd < 0 && st != nullptr && top.identified && top.device == st->st_dev &&
+      top.inode == st->st_ino)
+    return;
   if (top.fd >= 0) {
     ::close(top.fd);
     --trail_open_;
   }
-  top.device = st.st_dev;
-  top.inode = st.st_ino;
+  top.identified = st != nullptr;
+  if (st != nullptr) {
+    top.device = st->st_dev;
+    top.inode = st->st_ino;
+  }
   top.fd = fd;
   if (fd >= 0) ++trail_open_;
   limitOpenTrail();
@@ -253,6 +273,7 @@ void FolderLister::setTrailTop(const std::string& folder, const struct stat& st,
 int FolderLister::trailFd(std::size_t index) {
   TrailFolder& folder = trail_[index];
   if (folder.fd >= 0) return folder.fd;
+  if (!folder.identified) return -1;
   int at = AT_FDCWD;
   const char* name = folder.path.c_str();
   int flags = kFolderOpenFlags;
@@ -280,6 +301,9 @@ int FolderLister::trailFd(std::size_t index) {
 void FolderLister::limitOpenTrail() {
   for (std::size_t i = 0; trail_open_ > kTrailDescriptors && i + 2 < trail_.size(); ++i) {
     if (trail_[i].fd < 0) continue;
+    // Told before it is closed, so that it can be opened again.
+    struct stat st;
+    if (!trail_[i].identified) identify(trail_[i], &st);
     ::close(trail_[i].fd);
     trail_[i].fd = -1;
     --trail_open_;

@@ -19,8 +19,10 @@
 //
 // The trail of a walk:
 //  * The folders from the first one listed down to the one listed last are
-//    held as a trail, each with its device and inode and, for the deepest
-//    kTrailDescriptors, open.  A folder listed right below the last one of
+//    held as a trail, the deepest kTrailDescriptors open, and each with its
+//    device and inode from the time it is needed: a folder that was listed
+//    with subfolders, or one closed to keep the bound, is opened again only
+//    when it is still the folder that was listed.  A folder listed right below the last one of
 //    the trail is opened relative to it with O_NOFOLLOW | O_DIRECTORY, so a
 //    subfolder swapped for a symbolic link after its parent was listed lists
 //    as empty, like a vanished folder: the walk never leaves its tree.  Any
@@ -139,12 +141,14 @@ class FolderLister {
   static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 
   // One folder of the trail: its path (ending in the separator), its name in
-  // its parent, what it is, and its descriptor when open.
+  // its parent, what it is (once identified), and its descriptor when open.
+  // A folder that is not identified cannot be opened again once closed.
   struct TrailFolder {
     std::string path;
     std::string name;
     dev_t device = 0;
     ino_t inode = 0;
+    bool identified = false;
     int fd = -1;
   };
   // Where a folder is opened or stat'ed: relative to `at`, not following a
@@ -161,7 +165,8 @@ class FolderLister {
   bool listFolder(const std::string& folder);
   bool readFresh(const std::string& folder, const Place& place, bool relist);
   void reclassify(FolderEntry& entry);
-  void setTrailTop(const std::string& folder, const struct stat& st, int fd, bool relist);
+  void setTrailTop(const std::string& folder, const struct stat* st, int fd, bool relist);
+  bool identify(TrailFolder& folder, struct stat* st);
   int trailFd(std::size_t index);
   void limitOpenTrail();
   bool readEntry();

@@ -65,25 +65,6 @@ bool pwriteAll(int fd, std::string_view bytes, off_t offset) {
   return true;
 }
 
-// Writes records from offset on, each write ending at a record's end and
-// passing at most one page boundary, in its last record.  A write into the
-// page cache is cut, when the program is killed, only where it passes from
-// one page into the next; so a killed program leaves at most the record
-// that spans that boundary cut, as it would with one write per record,
-// while a page of records costs one write.
-bool writeWholeRecords(int fd, std::string_view bytes, off_t offset, std::size_t length) {
-  static const auto page = static_cast<off_t>(std::max(::sysconf(_SC_PAGESIZE), 4096L));
-  while (!bytes.empty()) {
-    const auto to_boundary = static_cast<std::size_t>(page - offset % page);
-    const std::size_t records = (to_boundary + length - 1) / length;
-    const std::size_t chunk = std::min(records * length, bytes.size());
-    if (!pwriteAll(fd, bytes.substr(0, chunk), offset)) return false;
-    bytes.remove_prefix(chunk);
-    offset += static_cast<off_t>(chunk);
-  }
-  return true;
-}
-
 // Closes the descriptor of a file that has been removed, on a thread of its
 // own: the last close frees the file's blocks, which for the list of a large
 // scan takes milliseconds (tens of them for a million records, more where
@@ -380,7 +361,11 @@ bool PosixFileServices::writeRecord(int number, std::int64_t record, std::string
   if (!offset || static_cast<std::uint64_t>(*offset) + bytes.size() >
                      static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
     return false;
-  return writeWholeRecords(file.fd, bytes, *offset, length);
+  // One write for all of them: a write into the page cache that a kill cuts
+  // short stops where it passes from one page into the next, so the records
+  // before the cut are whole, at most the one spanning it is cut, and a
+  // reader counts whole records only.
+  return pwriteAll(file.fd, bytes, *offset);
 }
 
 std::optional<std::string> PosixFileServices::readRecord(int number, std::int64_t record) {

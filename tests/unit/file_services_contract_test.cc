@@ -646,6 +646,34 @@ TEST_F(PosixFileServicesTest, SpecialEntriesAreNeverListedNorOpened) {
   ::close(sock);
 }
 
+// A walk goes below a folder it listed without subfolders (one made after
+// that listing) only while the folder is still the one it listed, also once
+// the trail's bound has closed it.
+TEST_F(PosixFileServicesTest, WalkGoesBelowAFolderListedWithoutSubfoldersOnlyWhileItIsThatOne) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "the same");
+    const std::string tree = replaced ? "R" : "S";
+    backend_.makeFolder(path(tree + "/A"));
+    backend_.makeFile(path(tree + "/A/a.jpg"), "a");
+    files().beginWalk();
+    listAll(files(), path(tree + "/"), true);
+    EXPECT_EQ(sorted(listAll(files(), path(tree + "/A/"), true)), (Names{".", "..", "a.jpg"}));
+    // Deeper than the trail keeps open: the tree's folder and A are closed.
+    std::string deep = tree + "/A";
+    for (std::size_t level = 0; level < kTrailDescriptors + 2; ++level) {
+      deep += "/D";
+      backend_.makeFolder(path(deep));
+      listAll(files(), path(deep + "/"), true);
+    }
+    if (replaced) std::filesystem::rename(path(tree + "/A"), path(tree + "/Old"));
+    backend_.makeFolder(path(tree + "/A/X"));
+    backend_.makeFile(path(tree + "/A/X/x.jpg"), "x");
+    const Names below = sorted(listAll(files(), path(tree + "/A/X/"), true));
+    files().endWalk();
+    EXPECT_EQ(below, replaced ? Names{} : (Names{".", "..", "x.jpg"}));
+  }
+}
+
 TEST_F(PosixFileServicesTest, UnreadableFolderListsEmpty) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   makeSampleTree();
