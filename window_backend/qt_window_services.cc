@@ -135,11 +135,10 @@ std::unique_ptr<Window> QtWindowServices::createWindow(const WindowDesign& desig
 }
 
 void QtWindowServices::yield() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastEvents_ >= kYieldSlice) {
+  if (events_slice_.due()) {
     handleEvents();
     // Counted from the end: a handler run inside may have taken long.
-    lastEvents_ = std::chrono::steady_clock::now();
+    events_slice_.restart();
   }
   showWaitingCells(true);
 }
@@ -200,7 +199,7 @@ void QtWindowServices::showWaitingCells(bool wait) {
         !cells_->finished(ticket, wait ? kCellWaitSlice : std::chrono::microseconds(0))) {
       if (!wait) return;
       QCoreApplication::processEvents(QEventLoop::AllEvents);
-      lastEvents_ = std::chrono::steady_clock::now();
+      events_slice_.restart();
       continue;
     }
     if (waiting_.empty() || waiting_.front().ticket != ticket) continue;
@@ -436,7 +435,7 @@ bool QtWindowServices::waitUntil(std::function<void()> work, Deadline give_up) {
   else
     left_workers_.push_back({std::move(worker), done});
   waiting_for_work_ = false;
-  lastEvents_ = std::chrono::steady_clock::now();
+  events_slice_.restart();
   // Handlers may defer nothing now, but may unload windows: each is
   // delivered through its window, which ignores events once unloaded.
   while (!deferred_.empty()) {

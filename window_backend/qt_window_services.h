@@ -5,7 +5,8 @@
 // yield() runs the event loop on a time slice: when less than kYieldSlice
 // (4 ms, a quarter of a frame) has passed since it last processed events it
 // returns at once, so that a walk yielding after every directory entry costs
-// a clock read per entry while the window still answers within a frame.
+// a look at a clock per entry (event_slice.h) while the window still answers
+// within a frame.
 //
 // The cells of a page are decoded ahead by workers.  A cell whose picture is
 // not ready when it is filled shows it inside the yield that follows, which
@@ -50,6 +51,7 @@
 #include "pictures/deadline.h"
 #include "platform/window_services.h"
 #include "window_backend/double_click_guard.h"
+#include "window_backend/event_slice.h"
 #include "window_backend/window_font.h"
 
 namespace rindova::qt {
@@ -168,7 +170,7 @@ class QtWindowServices : public WindowServices {
   std::vector<std::string> next_page_;
   QTimer next_page_start_;
   std::unique_ptr<QObject> click_watch_;
-  std::chrono::steady_clock::time_point lastEvents_{};
+  EventSlice events_slice_{kYieldSlice};
   std::function<void()> before_events_;
   QMargins frame_;
   bool busy_ = false;

@@ -153,7 +153,11 @@ bool FolderLister::listFolder(const std::string& folder) {
     if (!relist && ask) askReadAhead();
   };
 
-  if (const auto found = by_folder_.find(folder); found != by_folder_.end()) {
+  // In a walk that began with nothing kept, a folder entered for the first
+  // time cannot be kept yet: the look-up is left out.
+  const bool maybe_kept = !walking_ || relist || kept_before_walk_;
+  if (const auto found = maybe_kept ? by_folder_.find(folder) : by_folder_.end();
+      found != by_folder_.end()) {
     const Kept::iterator it = found->second;
     if (stated() && stampOf(st) == it->stamp) {
       kept_.splice(kept_.begin(), kept_, it);
@@ -342,6 +346,7 @@ void FolderLister::noteReadTime(std::chrono::steady_clock::duration taken, long 
 void FolderLister::beginWalk() {
   walking_ = true;
   asking_ = true;
+  kept_before_walk_ = !kept_.empty();
   ahead_ = read_ahead_.bound().slow_read.count() == 0;
   slow_sign_.forget();
   times_.forget();

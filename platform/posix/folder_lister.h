@@ -202,6 +202,7 @@ class FolderLister {
   bool walking_ = false;  // listings read ahead are taken
   bool asking_ = false;   // folders entered have their subfolders read ahead
   bool ahead_ = false;    // the read ahead of this walk has started
+  bool kept_before_walk_ = false;  // listings were kept when the walk began
   SlowReadSign slow_sign_;
   posix_detail::FileSystemTimes times_;
   FolderReadAhead read_ahead_;

@@ -70,7 +70,7 @@ bool operator==(const FolderStamp& a, const FolderStamp& b) {
 
 std::int64_t now() {
   timespec t{};
-  ::clock_gettime(CLOCK_REALTIME, &t);
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
   return nanoseconds(t);
 }
 

@@ -55,7 +55,9 @@ struct FolderStamp {
 FolderStamp stampOf(const struct stat& st);
 bool operator==(const FolderStamp& a, const FolderStamp& b);
 
-// The realtime clock in nanoseconds, as folder times are kept.
+// The realtime clock in nanoseconds, as folder times are kept, as of the
+// last clock tick: cheap, and behind the true time by at most a tick, which
+// only makes a read stamped with it look earlier than it was.
 std::int64_t now();
 
 // True when a change to the folder after `read_at` must give it other times:
