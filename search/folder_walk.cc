@@ -1,7 +1,6 @@
 #include "search/folder_walk.h"
 
 #include <array>
-#include <vector>
 
 #include "core/number_text.h"
 #include "core/picture_types.h"
@@ -155,15 +154,17 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
   std::string name = files.listFirst(folder, true);
   // The folder ends in its separator: it is TrimToFolder(folder) + separator.
   const std::string& base = folder;
-  std::vector<std::string> subfolders;  // each ending in the separator
-  std::string path;                     // one buffer for every entry's path
+  // The subfolders' names, each followed by a NUL (which no name holds): one
+  // buffer for them all.
+  std::string subfolders;
+  std::string path;  // one buffer for every entry's path
   while (!name.empty()) {
     if (!isDotEntry(name)) {
       path.assign(base).append(name);
       // A failing query skips this entry and the walk goes on.
       if (auto folder_entry = isFolder(ctx, path)) {
         if (*folder_entry)
-          subfolders.emplace_back(path).push_back(kSeparator);
+          subfolders.append(name).push_back('\0');
         else
           fileTest(ctx, controls, path, false);
       }
@@ -173,8 +174,11 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
     ctx.ui.yield();
     if (stopSeen(ctx)) return;
   }
-  for (const auto& subfolder : subfolders) {
-    walkListed(ctx, controls, subfolder);
+  for (std::size_t at = 0; at < subfolders.size();) {
+    const std::size_t end = subfolders.find('\0', at);
+    path.assign(base).append(subfolders, at, end - at).push_back(kSeparator);
+    at = end + 1;
+    walkListed(ctx, controls, path);
     if (ctx.ended) return;
     ctx.ui.yield();
     if (ctx.ended) return;

@@ -72,6 +72,9 @@ class QtControl : public virtual Control {
 
   // Brings the widget up to the kept state; called by the window's flush.
   virtual void flushWidget() {}
+  // True when the window's next frame should leave this control for the
+  // one after (a control that is redrawn at most every other frame).
+  virtual bool waitsForNextFrame() const { return false; }
   // The window is unloading: stop anything that could still raise events.
   virtual void unloading() {}
 

@@ -73,9 +73,16 @@ void QtTextBox::flushWidget() {
   if (line_) {
     if (line_->text() != shown) line_->setText(shown);
   } else if (lines_) {
-    if (lines_->toPlainText() != shown) lines_->setPlainText(shown);
+    if (lines_->toPlainText() != shown) {
+      lines_->setPlainText(shown);
+      lines_shown_ = std::chrono::steady_clock::now();
+    }
   }
   showing_ = false;
+}
+
+bool QtTextBox::waitsForNextFrame() const {
+  return lines_ && std::chrono::steady_clock::now() - lines_shown_ < kLinesRedrawGap;
 }
 
 // ---------------------------------------------------------------------------

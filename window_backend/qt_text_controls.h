@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,19 @@ class QtTextBox : public QtControl, public TextBox {
   std::string text() const override { return text_; }
   void setText(std::string_view text) override;
   void flushWidget() override;
+  bool waitsForNextFrame() const override;
 
  private:
+  // A box of lines shows a new text at most every other frame: laying out
+  // and painting it takes a good part of a millisecond, and a walk sets the
+  // path box for every file it tests.
+  static constexpr std::chrono::milliseconds kLinesRedrawGap{30};
+
   std::string text_;
   QPointer<QLineEdit> line_;
   QPointer<QPlainTextEdit> lines_;
   bool showing_ = false;
+  std::chrono::steady_clock::time_point lines_shown_{};
 };
 
 // A label: word-wrapped text in its box, or with auto_size a single line

@@ -68,7 +68,7 @@ QtWindow::QtWindow(QtWindowServices& services, const WindowDesign& design, Event
 
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(kFrameMilliseconds);
-  QObject::connect(&flushTimer_, &QTimer::timeout, &connections_, [this] { flush(); });
+  QObject::connect(&flushTimer_, &QTimer::timeout, &connections_, [this] { flushControls(true); });
   QObject::connect(surface, &WindowSurface::closeRequested, &connections_, [this] {
     deliver(Event{"", -1, EventKind::Close});
   });
@@ -237,14 +237,19 @@ void QtWindow::markDirty(QtControl& control) {
   if (!flushTimer_.isActive()) flushTimer_.start();
 }
 
-void QtWindow::flush() {
+void QtWindow::flushControls(bool frame) {
   flushTimer_.stop();
   std::vector<QtControl*> pending;
   pending.swap(dirty_);
   for (QtControl* c : pending) {
+    if (frame && c->waitsForNextFrame()) {
+      dirty_.push_back(c);
+      continue;
+    }
     c->dirty = false;
     c->flushWidget();
   }
+  if (!dirty_.empty() && !flushTimer_.isActive()) flushTimer_.start();
 }
 
 bool QtWindow::requestCellPicture(const std::string& path, const void* owner,

@@ -7,7 +7,9 @@
 // Coalescing: text and caption setters keep the value and mark the control
 // dirty; one 16 ms single-shot timer per window then brings every dirty
 // widget up to date at once, so a value set thousands of times between two
-// frames is shown once.  show() flushes first.
+// frames is shown once; a control that is redrawn at most every other frame
+// (QtControl::waitsForNextFrame) is left for the next.  show() flushes
+// first, everything.
 
 #include <QEventLoop>
 #include <QFont>
@@ -64,7 +66,7 @@ class QtWindow : public Window, private ControlHost {
   // The window's top-level widget (null once unloaded and deleted).
   QWidget* widget() const { return surface_.data(); }
   // Shows every pending text and caption now.
-  void flush();
+  void flush() { flushControls(false); }
   // Before the window is first shown: makes its native window (not mapped)
   // and paints it into its backing store, so that the first paint after
   // the map finds the store filled once, and the glyphs and skins loaded;
@@ -112,6 +114,9 @@ class QtWindow : public Window, private ControlHost {
   std::vector<std::unique_ptr<QtControl>> controls_;  // the window's control order
   std::unordered_map<std::string, Named, NameHash, std::equal_to<>> byName_;
   std::vector<QtControl*> dirty_;
+  // frame: the timer's flush, which leaves the controls that wait for the
+  // next frame dirty.
+  void flushControls(bool frame);
   QTimer flushTimer_;
   std::string caption_;
   std::optional<Colour> backColour_;

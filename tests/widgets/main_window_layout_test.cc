@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -129,6 +130,7 @@ class MainWindowLayoutTest : public QObject {
   void userClicksReachTheHandler();
   void titleBarCloseIsDeliveredAndRefused();
   void yieldProcessesEventsInATightLoop();
+  void boxOfLinesIsRedrawnAtMostEveryOtherFrame();
   void createElementCopiesElementOneHidden();
   void timerTicksWhileEnabled();
   void viewerPictureBoxSizesItselfToItsPicture();
@@ -760,12 +762,41 @@ void MainWindowLayoutTest::yieldProcessesEventsInATightLoop() {
     window_->textBox("txt_F_Name").setText(std::to_string(i));
     services_->yield();
   }
-  QTest::qWait(30);  // the slice may have ended the loop before the last frame
+  // The slice may have ended the loop before the last frame, and a box of
+  // lines is redrawn at most every other frame.
+  QTest::qWait(50);
   services_->yield();
   QVERIFY(ran);
   QCOMPARE(qobject_cast<QLabel*>(widget("lbl_F_Cnt"))->text(), QStringLiteral("yielded"));
   QCOMPARE(qobject_cast<QPlainTextEdit*>(widget("txt_F_Name"))->toPlainText(),
            QStringLiteral("99999"));
+}
+
+// The walk sets the path box for every file: it shows a new text at most
+// every other frame (30 ms), and the last one in the end.
+void MainWindowLayoutTest::boxOfLinesIsRedrawnAtMostEveryOtherFrame() {
+  auto* box = qobject_cast<QPlainTextEdit*>(widget("txt_F_Name"));
+  QString last;
+  int redraws = 0;
+  const QMetaObject::Connection counting =
+      connect(box, &QPlainTextEdit::textChanged, this, [&] {
+        if (box->toPlainText() == last) return;
+        last = box->toPlainText();
+        ++redraws;
+      });
+  QElapsedTimer elapsed;
+  elapsed.start();
+  int set = 0;
+  while (elapsed.elapsed() < 300) {
+    window_->textBox("txt_F_Name").setText(std::to_string(++set));
+    services_->yield();
+  }
+  const qint64 ms = elapsed.elapsed();
+  QTest::qWait(50);
+  disconnect(counting);
+  QVERIFY2(redraws <= ms / 30 + 2, qPrintable(QStringLiteral("%1 redraws in %2 ms").arg(redraws).arg(ms)));
+  QVERIFY(redraws >= 2);
+  QCOMPARE(box->toPlainText(), QString::number(set));
 }
 
 void MainWindowLayoutTest::createElementCopiesElementOneHidden() {
