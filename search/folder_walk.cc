@@ -157,10 +157,11 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
   // The subfolders' names, each followed by a NUL (which no name holds): one
   // buffer for them all.
   std::string subfolders;
-  std::string path;  // one buffer for every entry's path
+  std::string path = base;  // one buffer for every entry's path: base + name
   while (!name.empty()) {
     if (!isDotEntry(name)) {
-      path.assign(base).append(name);
+      path.resize(base.size());
+      path.append(name);
       // A failing query skips this entry and the walk goes on.
       if (auto folder_entry = isFolder(ctx, path)) {
         if (*folder_entry)

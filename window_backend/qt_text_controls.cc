@@ -62,6 +62,12 @@ QtTextBox::QtTextBox(ControlHost& host, const ControlDesign& design, bool pixelU
 }
 
 void QtTextBox::setText(std::string_view text) {
+  // While a flush is due anyway the text is only kept (a walk sets the path
+  // box for every file).
+  if (dirty) {
+    text_.assign(text);
+    return;
+  }
   if (text == text_) return;
   text_.assign(text);
   host_.markDirty(*this);

@@ -107,8 +107,7 @@ bool FileSystemTimes::followEntries(dev_t device, int fd) {
 void FolderListing::add(std::string_view name, EntryKind kind, bool link) {
   entries.push_back({names.size(), static_cast<std::uint8_t>(name.size()), kind, link});
   if (kind == EntryKind::kFolder && !link && !isDotName(name)) ++subfolder_count;
-  names.append(name);
-  names.push_back('\0');
+  names.append(name.data(), name.size() + 1);  // with its NUL
 }
 
 void FolderListing::clear() {

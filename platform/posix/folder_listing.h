@@ -117,6 +117,7 @@ struct FolderListing {
   }
   const char* cName(const FolderEntry& entry) const { return names.data() + entry.offset; }
 
+  // name is followed by a NUL (a directory entry's name, a std::string).
   void add(std::string_view name, EntryKind kind, bool link);
   // The bytes the listing holds once kept, its index counted as built
   // (asked after every entry read).
