@@ -227,9 +227,13 @@ bool writePrivateProfileStrings(FileServices& files, std::string_view section,
     if (files.attributes(path)) return false;
     content.emplace();
   }
+  std::string written = *content;
   for (const ProfileEntry& entry : entries)
-    content = profileWithValue(*content, section, entry.key, entry.value);
-  return files.writeWholeFile(path, *content);
+    written = profileWithValue(written, section, entry.key, entry.value);
+  // A file that already holds every value is left as it is: a scan with the
+  // criteria of the last one writes nothing.
+  if (written == *content && !content->empty()) return true;
+  return files.writeWholeFile(path, written);
 }
 
 }  // namespace rindova

@@ -51,7 +51,8 @@ struct ProfileEntry {
   std::string_view value;
 };
 
-// Stores every entry under its key, in order, in one rewrite of the file:
+// Stores every entry under its key, in order, in one rewrite of the file (none
+// when the file holds every value already):
 // a reader, another running copy and a program killed meanwhile see all of
 // them or none.
 bool writePrivateProfileStrings(FileServices& files, std::string_view section,

@@ -267,5 +267,17 @@ TEST_F(ProfileFunctionsTest, ReadOnlyFileKeepsItsValues) {
   EXPECT_EQ(read("Path"), "/x");
 }
 
+// The criteria of the last scan are stored already: nothing is written
+// (a read-only file shows it, where a write would fail), and they are kept.
+TEST_F(ProfileFunctionsTest, ValuesAlreadyStoredAreNotWrittenAgain) {
+  files_.addFile(path_, "[Section]\r\nPath=/x\r\nSize=0\r\n");
+  files_.setReadOnly(path_);
+  const ProfileEntry same[] = {{"Path", "/x"}, {"size", "0"}};
+  EXPECT_TRUE(writePrivateProfileStrings(files_, "Section", same, path_));
+  const ProfileEntry changed[] = {{"Path", "/x"}, {"Size", "1"}};
+  EXPECT_FALSE(writePrivateProfileStrings(files_, "Section", changed, path_));
+  EXPECT_EQ(files_.content(path_), "[Section]\r\nPath=/x\r\nSize=0\r\n");
+}
+
 }  // namespace
 }  // namespace rindova
