@@ -1,6 +1,7 @@
 #include "search/folder_walk.h"
 
 #include <array>
+#include <deque>
 
 #include "core/number_text.h"
 #include "core/picture_types.h"
@@ -30,6 +31,13 @@ struct WalkControls {
   // has changed, before the window handles its events.
   std::int32_t shown_count = 0;
   std::string caption;  // one buffer for every caption of the count
+  // The listed walk's buffers of each level, kept from one folder to the
+  // next (in a deque, a deeper level never moves those above it).
+  struct Level {
+    std::string path;        // the folder's own + an entry's name
+    std::string subfolders;  // names, each followed by a NUL (which no name holds)
+  };
+  std::deque<Level> levels;
 };
 
 // What a walk shows beyond the path box, brought up to date each time the
@@ -149,15 +157,17 @@ Outcome walkNested(MainContext& ctx, WalkControls& controls, const std::string& 
   return Outcome::Done;
 }
 
-void walkListed(MainContext& ctx, WalkControls& controls, const std::string& folder) {
+void walkListed(MainContext& ctx, WalkControls& controls, const std::string& folder,
+                std::size_t depth) {
   auto& files = ctx.files;
   std::string name = files.listFirst(folder, true);
   // The folder ends in its separator: it is TrimToFolder(folder) + separator.
   const std::string& base = folder;
-  // The subfolders' names, each followed by a NUL (which no name holds): one
-  // buffer for them all.
-  std::string subfolders;
-  std::string path = base;  // one buffer for every entry's path: base + name
+  if (controls.levels.size() == depth) controls.levels.emplace_back();
+  std::string& subfolders = controls.levels[depth].subfolders;
+  std::string& path = controls.levels[depth].path;
+  subfolders.clear();
+  path.assign(base);
   while (!name.empty()) {
     if (!isDotEntry(name)) {
       path.resize(base.size());
@@ -179,7 +189,7 @@ void walkListed(MainContext& ctx, WalkControls& controls, const std::string& fol
     const std::size_t end = subfolders.find('\0', at);
     path.assign(base).append(subfolders, at, end - at).push_back(kSeparator);
     at = end + 1;
-    walkListed(ctx, controls, path);
+    walkListed(ctx, controls, path, depth + 1);
     if (ctx.ended) return;
     ctx.ui.yield();
     if (ctx.ended) return;
@@ -198,7 +208,7 @@ void Walk_Listed(MainContext& ctx, std::string_view folder) {
   WalkControls controls(ctx.controls);
   const WalkBracket bracket(ctx.files);
   const WalkShowing showing(ctx, controls);
-  walkListed(ctx, controls, std::string(folder));
+  walkListed(ctx, controls, std::string(folder), 0);
 }
 
 void Walk_Nested(MainContext& ctx, std::string_view folder) {

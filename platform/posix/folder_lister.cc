@@ -252,7 +252,16 @@ void FolderLister::askReadAhead() {
 // st: what the folder is, or nullptr when it is yet to be told (identify()).
 void FolderLister::setTrailTop(const std::string& folder, const struct stat* st, int fd,
                                bool relist) {
-  if (!relist) trail_.push_back({folder, std::string(lastName(folder))});
+  if (!relist) {
+    TrailFolder& pushed = trail_.emplace_back();
+    // The path buffer of a folder popped before serves again.
+    if (!spare_paths_.empty()) {
+      pushed.path = std::move(spare_paths_.back());
+      spare_paths_.pop_back();
+    }
+    pushed.path.assign(folder);
+    pushed.name.assign(lastName(folder));
+  }
   TrailFolder& top = trail_.back();
   if (relist && fd < 0 && st != nullptr && top.identified && top.device == st->st_dev &&
       top.inode == st->st_ino)
@@ -321,6 +330,7 @@ void FolderLister::popTrail() {
     --trail_open_;
   }
   if (walking_) read_ahead_.forget(top.path);
+  spare_paths_.push_back(std::move(top.path));
   trail_.pop_back();
 }
 

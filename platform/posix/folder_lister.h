@@ -197,6 +197,7 @@ class FolderLister {
   posix_detail::FolderReader reader_;     // the trail's top as read, while it has more
 
   std::vector<TrailFolder> trail_;
+  std::vector<std::string> spare_paths_;  // of folders popped from the trail
   std::string place_name_;  // the name a Place points to
   std::size_t trail_open_ = 0;
   bool walking_ = false;  // listings read ahead are taken

@@ -38,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"/p/photo.jpe", std::nullopt}, FilterCase{"/p/photoBMP", 0},
                       FilterCase{"/p/a.gif", 2}, FilterCase{"/p/a.ico", 3},
                       FilterCase{"/p/a.wmf", 4}, FilterCase{"/p/写真.bmp", 0},
-                      FilterCase{"/p/写真", std::nullopt}, FilterCase{"", std::nullopt}),
+                      FilterCase{"/p/写真", std::nullopt}, FilterCase{"", std::nullopt},
+                      FilterCase{"bmp", 0}, FilterCase{"jpeg", 1}, FilterCase{"peg", std::nullopt},
+                      FilterCase{"g", std::nullopt}, FilterCase{"/p/x.JpEg", 1}),
     [](const auto& row) { return caseName(row.param.path); });
 
 TEST(SizeRule, WholeKilobytes) {
