@@ -326,7 +326,11 @@ void FolderLister::limitOpenTrail() {
 void FolderLister::popTrail() {
   TrailFolder& top = trail_.back();
   if (top.fd >= 0) {
-    ::close(top.fd);
+    // A walk leaves every folder it listed: those close together.
+    if (walking_)
+      closing_.close(top.fd);
+    else
+      ::close(top.fd);
     --trail_open_;
   }
   if (walking_) read_ahead_.forget(top.path);
@@ -375,6 +379,7 @@ void FolderLister::endWalk() {
   closeListing();
   state_ = State::kNone;
   releaseTrail();
+  closing_.closeAll();
   times_.forget();
 }
 

@@ -27,6 +27,8 @@
 //    subfolder swapped for a symbolic link after its parent was listed lists
 //    as empty, like a vanished folder: the walk never leaves its tree.  Any
 //    other folder (the first of a walk) is opened by its path, as named.
+//    The folders a walk has left are closed in batches (descriptor_batch.h),
+//    the last by endWalk().
 //  * Between beginWalk() and endWalk() the subfolders of each folder entered
 //    are read ahead on worker threads (folder_read_ahead.h), once the walk's
 //    own reads have shown the storage slow (ReadAheadBound::slow_read); on a
@@ -71,6 +73,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/descriptor_batch.h"
 #include "platform/posix/folder_listing.h"
 #include "platform/posix/folder_read_ahead.h"
 
@@ -198,6 +201,7 @@ class FolderLister {
 
   std::vector<TrailFolder> trail_;
   std::vector<std::string> spare_paths_;  // of folders popped from the trail
+  posix_detail::DescriptorBatch closing_;  // folders a walk has left
   std::string place_name_;  // the name a Place points to
   std::size_t trail_open_ = 0;
   bool walking_ = false;  // listings read ahead are taken
