@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -75,6 +76,22 @@ class QtControl : public virtual Control {
   // True when the window's next frame should leave this control for the
   // one after (a control that is redrawn at most every other frame).
   virtual bool waitsForNextFrame() const { return false; }
+
+ protected:
+  // The pace of a control whose text may change for every frame (the walk's
+  // path box and count): laying out and painting a new text takes a good
+  // part of a millisecond, so it is redrawn at most every other frame.
+  class RedrawPace {
+   public:
+    bool waits() const { return std::chrono::steady_clock::now() - last_ < kGap; }
+    void redrawn() { last_ = std::chrono::steady_clock::now(); }
+
+   private:
+    static constexpr std::chrono::milliseconds kGap{30};
+    std::chrono::steady_clock::time_point last_{};
+  };
+
+ public:
   // The window is unloading: stop anything that could still raise events.
   virtual void unloading() {}
 

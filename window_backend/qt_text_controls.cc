@@ -81,14 +81,14 @@ void QtTextBox::flushWidget() {
   } else if (lines_) {
     if (lines_->toPlainText() != shown) {
       lines_->setPlainText(shown);
-      lines_shown_ = std::chrono::steady_clock::now();
+      pace_.redrawn();
     }
   }
   showing_ = false;
 }
 
 bool QtTextBox::waitsForNextFrame() const {
-  return lines_ && std::chrono::steady_clock::now() - lines_shown_ < kLinesRedrawGap;
+  return lines_ && pace_.waits();
 }
 
 // ---------------------------------------------------------------------------
@@ -168,6 +168,7 @@ void QtLabel::flushWidget() {
   if (!label_) return;
   label_->setText(toQString(caption_));
   applyGeometry();
+  pace_.redrawn();
 }
 
 }  // namespace rindova::qt

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -30,16 +29,11 @@ class QtTextBox : public QtControl, public TextBox {
   bool waitsForNextFrame() const override;
 
  private:
-  // A box of lines shows a new text at most every other frame: laying out
-  // and painting it takes a good part of a millisecond, and a walk sets the
-  // path box for every file it tests.
-  static constexpr std::chrono::milliseconds kLinesRedrawGap{30};
-
   std::string text_;
   QPointer<QLineEdit> line_;
   QPointer<QPlainTextEdit> lines_;
   bool showing_ = false;
-  std::chrono::steady_clock::time_point lines_shown_{};
+  RedrawPace pace_;  // of a box of lines
 };
 
 // A label: word-wrapped text in its box, or with auto_size a single line
@@ -56,6 +50,7 @@ class QtLabel : public QtControl, public Label {
   Size size() const override;
   void move(Point position) override;
   void flushWidget() override;
+  bool waitsForNextFrame() const override { return pace_.waits(); }
 
  private:
   // Fits the box to the caption when auto_size (done lazily: the caption
@@ -67,6 +62,7 @@ class QtLabel : public QtControl, public Label {
   mutable bool stale_ = false;
   mutable int right_ = 0;  // auto-size, right-aligned: the kept right edge
   QPointer<ClickLabel> label_;
+  RedrawPace pace_;
 };
 
 }  // namespace rindova::qt

@@ -130,7 +130,8 @@ class MainWindowLayoutTest : public QObject {
   void userClicksReachTheHandler();
   void titleBarCloseIsDeliveredAndRefused();
   void yieldProcessesEventsInATightLoop();
-  void boxOfLinesIsRedrawnAtMostEveryOtherFrame();
+  void pacedControlsAreRedrawnAtMostEveryOtherFrame_data();
+  void pacedControlsAreRedrawnAtMostEveryOtherFrame();
   void createElementCopiesElementOneHidden();
   void timerTicksWhileEnabled();
   void viewerPictureBoxSizesItselfToItsPicture();
@@ -772,31 +773,48 @@ void MainWindowLayoutTest::yieldProcessesEventsInATightLoop() {
            QStringLiteral("99999"));
 }
 
-// The walk sets the path box for every file: it shows a new text at most
-// every other frame (30 ms), and the last one in the end.
-void MainWindowLayoutTest::boxOfLinesIsRedrawnAtMostEveryOtherFrame() {
-  auto* box = qobject_cast<QPlainTextEdit*>(widget("txt_F_Name"));
-  QString last;
+// The walk sets the path box for every file and the count label before
+// every run of the event loop: each shows a new text at most every other
+// frame (30 ms), and the last one in the end.
+void MainWindowLayoutTest::pacedControlsAreRedrawnAtMostEveryOtherFrame_data() {
+  QTest::addColumn<bool>("label");
+  QTest::newRow("the path box") << false;
+  QTest::newRow("the count label") << true;
+}
+
+void MainWindowLayoutTest::pacedControlsAreRedrawnAtMostEveryOtherFrame() {
+  QFETCH(bool, label);
+  QWidget* shown = widget(label ? "lbl_F_Cnt" : "txt_F_Name");
+  const auto text = [&] {
+    return label ? qobject_cast<QLabel*>(shown)->text()
+                 : qobject_cast<QPlainTextEdit*>(shown)->toPlainText();
+  };
+  QString last = text();
   int redraws = 0;
-  const QMetaObject::Connection counting =
-      connect(box, &QPlainTextEdit::textChanged, this, [&] {
-        if (box->toPlainText() == last) return;
-        last = box->toPlainText();
-        ++redraws;
-      });
+  const auto look = [&] {
+    if (text() == last) return;
+    last = text();
+    ++redraws;
+  };
   QElapsedTimer elapsed;
   elapsed.start();
   int set = 0;
   while (elapsed.elapsed() < 300) {
-    window_->textBox("txt_F_Name").setText(std::to_string(++set));
+    const std::string value = std::to_string(++set);
+    if (label)
+      window_->label("lbl_F_Cnt").setCaption(value);
+    else
+      window_->textBox("txt_F_Name").setText(value);
     services_->yield();
+    look();
   }
   const qint64 ms = elapsed.elapsed();
   QTest::qWait(50);
-  disconnect(counting);
-  QVERIFY2(redraws <= ms / 30 + 2, qPrintable(QStringLiteral("%1 redraws in %2 ms").arg(redraws).arg(ms)));
+  look();
+  QVERIFY2(redraws <= ms / 30 + 2,
+           qPrintable(QStringLiteral("%1 redraws in %2 ms").arg(redraws).arg(ms)));
   QVERIFY(redraws >= 2);
-  QCOMPARE(box->toPlainText(), QString::number(set));
+  QCOMPARE(text(), QString::number(set));
 }
 
 void MainWindowLayoutTest::createElementCopiesElementOneHidden() {
