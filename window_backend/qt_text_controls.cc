@@ -87,9 +87,7 @@ void QtTextBox::flushWidget() {
   showing_ = false;
 }
 
-bool QtTextBox::waitsForNextFrame() const {
-  return lines_ && pace_.waits();
-}
+bool QtTextBox::waitsForNextFrame() const { return lines_ && pace_.waits(); }
 
 // ---------------------------------------------------------------------------
 

@@ -200,13 +200,13 @@ class FolderLister {
   posix_detail::FolderReader reader_;     // the trail's top as read, while it has more
 
   std::vector<TrailFolder> trail_;
-  std::vector<std::string> spare_paths_;  // of folders popped from the trail
+  std::vector<std::string> spare_paths_;   // of folders popped from the trail
   posix_detail::DescriptorBatch closing_;  // folders a walk has left
-  std::string place_name_;  // the name a Place points to
+  std::string place_name_;                 // the name a Place points to
   std::size_t trail_open_ = 0;
-  bool walking_ = false;  // listings read ahead are taken
-  bool asking_ = false;   // folders entered have their subfolders read ahead
-  bool ahead_ = false;    // the read ahead of this walk has started
+  bool walking_ = false;           // listings read ahead are taken
+  bool asking_ = false;            // folders entered have their subfolders read ahead
+  bool ahead_ = false;             // the read ahead of this walk has started
   bool kept_before_walk_ = false;  // listings were kept when the walk began
   SlowReadSign slow_sign_;
   posix_detail::FileSystemTimes times_;
