@@ -51,14 +51,16 @@ grep -qaF "Path=$stick/pictures"$'\r' "$stick/app/Rindova.ini" || fail "the crit
 click_at $CMD_END
 [ "$(wait_app_exit)" = 0 ] || fail "exit status"
 
-# The destination folder, as ｺﾋﾟｰ先ﾌｫﾙﾀﾞ would keep it; the next scan
-# rewrites the file in place of the old one.
+# The destination folder, as ｺﾋﾟｰ先ﾌｫﾙﾀﾞ would keep it; the next scan, with
+# GIF ticked too (criteria the file does not hold yet), rewrites the file in
+# place of the old one.
 # (fusefat takes no O_APPEND.)
 { cat "$stick/app/Rindova.ini"; printf 'CopyF=%s\r\n' "$stick/dest"; } >"$E2E_DIR/settings"
 cat "$E2E_DIR/settings" >"$stick/app/Rindova.ini"
 start_app "$stick/app/rindova"
 before=$(stat -c %Y "$stick/app/Rindova.ini")
 sleep 2  # FAT keeps times to 2 s
+click_at $PCHECK_GIF
 click_at $SCAN_START
 wait_until 50 0.1 sh -c "[ \"\$(stat -c %Y '$stick/app/Rindova.ini')\" != $before ]" ||
   fail "the second scan did not rewrite Rindova.ini"
