@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
+#include "tests/widgets/started_window.h"
 #include "tests/widgets/stored_result_list.h"
 #include "window_backend/qt_window.h"
 #include "window_backend/qt_window_services.h"
@@ -74,11 +74,8 @@ class FirstFrameTest : public QObject {
     // One record: the start-up reload changes the count after the frame
     // painted ahead.
     QVERIFY(test::storeResultList(dir.path(), {"/nowhere/a.jpg"}));
-    PosixFileServices files(dir.path().toStdString());
-    qt::QtWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();  // the zoom, then the map; no event handled since
+    test::StartedWindow started(dir.path());  // the zoom, then the map; no event handled since
+    MainWindow& main = started.main;
     auto* window = dynamic_cast<qt::QtWindow*>(&main.window());
     QVERIFY(window && window->widget());
     QWidget& surface = *window->widget();

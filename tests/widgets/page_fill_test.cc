@@ -26,6 +26,7 @@
 #include "pictures/picture_loader.h"
 #include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
+#include "tests/widgets/started_window.h"
 #include "tests/widgets/stored_result_list.h"
 #include "window_backend/qt_picture_controls.h"
 #include "window_backend/qt_window.h"
@@ -33,6 +34,7 @@
 
 using namespace rindova;
 using namespace std::chrono_literals;
+using test::StartedWindow;
 
 namespace {
 
@@ -87,29 +89,6 @@ struct WatchedDecoder {
     std::lock_guard lock(mutex);
     return static_cast<int>(stopped.size());
   }
-};
-
-// The main window on the real Qt backend, in an application folder of its
-// own, started; its cells decoded by `prefetcher` (by default as the
-// program decodes them, for the screen's pixel ratio).
-struct StartedWindow {
-  PosixFileServices files;
-  qt::QtWindowServices ui;
-  SharedValues shared;
-  MainWindow main;
-
-  StartedWindow(const QString& app, std::unique_ptr<qt::CellPrefetcher> prefetcher)
-      : files(app.toStdString()),
-        ui(prefetcher ? std::move(prefetcher)
-                      : std::make_unique<qt::CellPrefetcher>(
-                            qt::cellSideFor(QGuiApplication::primaryScreen()->devicePixelRatio()))),
-        main(files, ui, shared) {
-    main.start();
-  }
-  // The start-up reload, which shows page 1 of the result list.
-  void reload() { main.handleEvent({"Timer1", -1, EventKind::Timer}); }
-  void click(const char* control) { main.handleEvent({control, -1, EventKind::Click}); }
-  PictureHolder& cell(int n) { return main.window().picture("pImage", n); }
 };
 
 }  // namespace

@@ -14,9 +14,9 @@
 
 #include "browse/image_viewer.h"
 #include "pictures/picture_loader.h"
-#include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
 #include "tests/widgets/picture_files.h"
+#include "tests/widgets/started_window.h"
 #include "tests/widgets/stored_result_list.h"
 #include "window_backend/command_widget.h"
 #include "window_backend/frame_panel_widget.h"
@@ -85,12 +85,9 @@ class ScaledScreenTest : public QObject {
                            t::encoded(t::noise(200 + 50 * i, 150), "jpeg")));
     QVERIFY(test::storeResultList(app, paths));
 
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
-    main.handleEvent({"Timer1", -1, EventKind::Timer});
+    test::StartedWindow started(app);
+    MainWindow& main = started.main;
+    started.reload();
     auto& window = dynamic_cast<qt::QtWindow&>(main.window());
     const QImage shown = screenPixels(window.widget());
     for (int n = 1; n <= 3; ++n) {
@@ -111,11 +108,8 @@ class ScaledScreenTest : public QObject {
   void skinnedControlsDrawnInScreenPixels() {
     const QString app = dir_.filePath("app-controls");
     QVERIFY(QDir().mkpath(app));
-    PosixFileServices files(app.toStdString());
-    qt::QtWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();
+    test::StartedWindow started(app);
+    MainWindow& main = started.main;
     QWidget* window = dynamic_cast<qt::QtWindow&>(main.window()).widget();
     const QImage shown = screenPixels(window);
     const auto screenSize = [&](const QWidget* w) {

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <string>
 
-#include "platform/posix/posix_file_services.h"
 #include "search/main_window.h"
+#include "tests/widgets/started_window.h"
 #include "tests/widgets/stored_result_list.h"
 #include "window_backend/qt_window_services.h"
 
@@ -22,11 +22,9 @@ class StartupReloadTest : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(test::storeResultList(dir.path(), {"/nowhere/a.jpg"}));
-    PosixFileServices files(dir.path().toStdString());
-    qt::QtWindowServices ui;
-    SharedValues shared;
-    MainWindow main(files, ui, shared);
-    main.start();  // Timer1 armed: 100 ms
+    test::StartedWindow started(dir.path());  // Timer1 armed: 100 ms
+    MainWindow& main = started.main;
+    qt::QtWindowServices& ui = started.ui;
     // A zoom of 150 ms: the tick due at 100 ms is held, the next period's
     // would come at 200 ms.
     ui.holdEventsWhile([] {
